@@ -1,0 +1,39 @@
+#pragma once
+
+// Host services several windows need, reached through host libraries loaded by name, and the
+// module's attachment to the host's shared block. Each service degrades silently when the host
+// library or routine is missing.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class QWidget;
+
+namespace kyPubUtils {
+
+// The shared block: 352 bytes named "GlobalMemoryVariantOf<handle>".
+constexpr int SharedBlockSize = 352;
+constexpr int RowColorOffset = 256;
+constexpr int AltRowColorOffset = 260;
+constexpr int SelectedRowColorOffset = 268;
+constexpr int PendingTextColorOffset = 308;
+
+extern int SharedBlockHandle;      // the mapping's descriptor; 0 while not open
+extern void* SharedBlockView;      // the mapped view; null while not mapped
+
+void OpenSharedBlock(long long applicationHandle);  // throws std::system_error on failure
+void CloseSharedBlock();
+uint32_t SharedBlockColor(int offset);  // 0 while the block is not mapped
+
+// Dictionaries, feature list, dates, skin.
+int FillDictionary(const QString& key, QStringList& values, QStringList& names);
+QString GetAddedValue();
+bool IsAddedValueSet(const QString& code);
+bool IsAddedValueSet(int code);
+QDateTime ReadDatabaseDate();
+QDateTime GetAccountDate();
+void ApplyDialogSkin(QWidget* dialog, int option);
+
+}  // namespace kyPubUtils
