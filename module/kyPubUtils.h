@@ -6,10 +6,10 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 
 class QWidget;
+class TStrings;
 
 namespace kyPubUtils {
 
@@ -28,7 +28,7 @@ void CloseSharedBlock();
 uint32_t SharedBlockColor(int offset);  // 0 while the block is not mapped
 
 // Dictionaries, feature list, dates, skin.
-int FillDictionary(const QString& key, QStringList& values, QStringList& names);
+int FillDictionary(const QString& key, TStrings& values, TStrings& names);
 QString GetAddedValue();
 bool IsAddedValueSet(const QString& code);
 bool IsAddedValueSet(int code);
