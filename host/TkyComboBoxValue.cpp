@@ -1,0 +1,159 @@
+#include "host/TkyComboBoxValue.h"
+
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace {
+
+// Shows a TStrings without copying it; reset on every change notice of the list.
+class StringsModel : public QAbstractListModel {
+public:
+    StringsModel(const TStrings& items, QObject* parent) : QAbstractListModel(parent), m_items(items) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_items.Count();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_items.Count())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_items[index.row()];
+        return {};
+    }
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const TStrings& m_items;
+};
+
+bool PassesWhenReadOnly(int key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+TkyComboBoxValue::TkyComboBoxValue(QWidget* parent)
+    : QComboBox(parent), m_model(new StringsModel(m_items, this))
+{
+    setEditable(false);
+    setModel(m_model);
+    setMaxVisibleItems(16);
+    setFocusPolicy(Qt::StrongFocus);
+    m_items.OnChange = [this] { ItemsChanged(); };
+    connect(this, &QComboBox::activated, this, &TkyComboBoxValue::Change);
+}
+
+TkyComboBoxValue::~TkyComboBoxValue()
+{
+    m_items.OnChange = nullptr;
+}
+
+void TkyComboBoxValue::AddItemValue(const QString& text, const QString& value)
+{
+    m_values.Add(value);
+    m_items.Add(text);
+}
+
+QString TkyComboBoxValue::Value() const
+{
+    return m_values.Get(currentIndex());
+}
+
+void TkyComboBoxValue::SetValue(const QString& value)
+{
+    const int index = m_values.IndexOf(value);
+    SetItemIndex(index < m_items.Count() ? index : -1);
+}
+
+void TkyComboBoxValue::SetItemIndex(int index)
+{
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+void TkyComboBoxValue::SetColor(const QColor& color)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, color);
+    p.setColor(QPalette::Button, color);
+    setPalette(p);
+}
+
+QColor TkyComboBoxValue::Color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void TkyComboBoxValue::showPopup()
+{
+    if (m_readOnly)
+        return;
+    QComboBox::showPopup();
+}
+
+void TkyComboBoxValue::hidePopup()
+{
+    QComboBox::hidePopup();
+    emit CloseUp();
+}
+
+void TkyComboBoxValue::keyPressEvent(QKeyEvent* event)
+{
+    if (m_readOnly && !PassesWhenReadOnly(event->key())) {
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void TkyComboBoxValue::wheelEvent(QWheelEvent* event)
+{
+    if (m_readOnly) {
+        event->accept();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+void TkyComboBoxValue::mousePressEvent(QMouseEvent* event)
+{
+    if (m_readOnly) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QComboBox::mousePressEvent(event);
+}
+
+void TkyComboBoxValue::ItemsChanged()
+{
+    // Keep the selected entry when it is still there (same text), at its old row or moved.
+    const int oldIndex = currentIndex();
+    const QString oldText = currentText();
+    static_cast<StringsModel*>(m_model)->Reset();
+    int index = -1;
+    if (oldIndex >= 0) {
+        if (oldIndex < m_items.Count() && m_items[oldIndex] == oldText)
+            index = oldIndex;
+        else
+            index = m_items.IndexOf(oldText);
+    }
+    setCurrentIndex(index);
+}
