@@ -4,6 +4,7 @@
 // module's attachment to the host's shared block. Each service degrades silently when the host
 // library or routine is missing.
 
+#include <QColor>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -20,12 +21,14 @@ constexpr int AltRowColorOffset = 260;
 constexpr int SelectedRowColorOffset = 268;
 constexpr int PendingTextColorOffset = 308;
 
-extern int SharedBlockHandle;      // the mapping's descriptor; 0 while not open
+extern int SharedBlockHandle;      // the mapping's descriptor; -1 while not open
 extern void* SharedBlockView;      // the mapped view; null while not mapped
 
 void OpenSharedBlock(long long applicationHandle);  // throws std::system_error on failure
 void CloseSharedBlock();
 uint32_t SharedBlockColor(int offset);  // 0 while the block is not mapped
+// A colour of the block (0x00BBGGRR, the framework's encoding) as a QColor.
+QColor BlockColorToQColor(uint32_t value);
 
 // Dictionaries, feature list, dates, skin.
 int FillDictionary(const QString& key, TStrings& values, TStrings& names);
