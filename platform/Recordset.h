@@ -12,7 +12,8 @@ class RowStore;  // compact, immutable cell storage shared by a record set and i
 // The raw rows of one reply (the `_Recordset` stand-in): a cursor with its own filter and
 // sort over rows that it shares with its clones. Filter and sort never copy rows; the
 // visible rows are an index vector over the store. Positions are 1-based as in ADO;
-// AbsolutePosition() is 0 while the cursor is at BOF/EOF or the view is empty.
+// AbsolutePosition() is 0 while the cursor is at BOF/EOF or the view is empty. A new record
+// set, a clone, and a record set after a filter or sort change stand on the first row.
 class Recordset {
 public:
     ~Recordset();
@@ -55,12 +56,18 @@ public:
     void SetSort(const QString& text);
     QString Sort() const;
 
-    // A read-only copy over the same rows (and deletions), positioned at BOF, with no
+    // A read-only copy over the same rows (and deletions), on its first row, with no
     // filter and no sort of its own until the caller gives them.
     std::shared_ptr<Recordset> Clone() const;
+    bool ReadOnly() const;
 
-    // Removes the current row from this record set and all its clones.
+    // Removes the current row from this record set and all its clones; the following row
+    // (or the new last) becomes current. Throws EDatabaseError on a read-only clone or
+    // when there is no current row.
     void Delete();
+
+    // The cells behind the view, for code that reads many of them (locate, grids).
+    const RowStore& Store() const;
 
     // Bytes held by the rows (for memory checks).
     size_t MemoryUsage() const;

@@ -6,12 +6,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // The data set of a list (the `TADODataSet` stand-in). It binds a record set with
 // SetRecordset (shared, not copied) and shows its rows through the record set's filter and
 // sort. Record numbers are 1-based positions in that view. Grids listen to the signals;
 // between DisableControls and EnableControls they are not sent, and EnableControls sends one
-// DataChanged when something changed meanwhile.
+// DataChanged when something changed meanwhile (rows or the current record).
+// Bof and Eof follow the data set convention: the current record stays valid; First sets
+// Bof, Last sets Eof, Prior on the first record sets Bof, Next on the last sets Eof.
+// A filter or sort that does not fit rows bound later (a field they lack) is dropped.
 class TADODataSet : public QObject {
     Q_OBJECT
 public:
@@ -79,6 +83,12 @@ signals:
     void CurrentChanged(int recNo);   // another record became current
 
 private:
+    void moveTo(int recNo);
+    int positionOf(Bookmark bookmark) const;  // 0 when the row is not in the view
+    void reapply(const std::function<void()>& change);
+    void notifyData();
+    void notifyCurrent();
+
     struct State;
     std::unique_ptr<State> d;
 };

@@ -1,0 +1,341 @@
+#include "platform/RecordsetBuilder.h"
+
+#include "platform/RowStore.h"
+
+#include <QDate>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Fixed-width decimal number of `n` digits at text[pos].
+bool digitsAt(std::string_view text, size_t pos, size_t n, int& value)
+{
+    if (pos + n > text.size())
+        return false;
+    value = 0;
+    for (size_t i = pos; i < pos + n; ++i) {
+        if (!isDigit(text[i]))
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// UTF-8 to UTF-16; invalid sequences become U+FFFD. `out` has room for `length` units.
+size_t utf8ToUtf16(const unsigned char* s, size_t length, char16_t* out)
+{
+    char16_t* o = out;
+    size_t i = 0;
+    while (i < length) {
+        // Eight ASCII bytes at a time: the common case of codes and numbers.
+        while (i + 8 <= length) {
+            uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            if (w & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                o[k] = char16_t(s[i + size_t(k)]);
+            o += 8;
+            i += 8;
+        }
+        if (i >= length)
+            break;
+        const unsigned c = s[i];
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++i;
+            continue;
+        }
+        if (c >= 0xE0 && c < 0xF0 && i + 2 < length && (s[i + 1] & 0xC0) == 0x80
+            && (s[i + 2] & 0xC0) == 0x80) {
+            const unsigned cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                *o++ = char16_t(cp);
+                i += 3;
+                continue;
+            }
+        } else if (c >= 0xC2 && c < 0xE0 && i + 1 < length && (s[i + 1] & 0xC0) == 0x80) {
+            *o++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3Fu));
+            i += 2;
+            continue;
+        } else if (c >= 0xF0 && c < 0xF5 && i + 3 < length && (s[i + 1] & 0xC0) == 0x80
+                   && (s[i + 2] & 0xC0) == 0x80 && (s[i + 3] & 0xC0) == 0x80) {
+            const unsigned cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3Fu) << 12)
+                              | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                i += 4;
+                continue;
+            }
+        }
+        *o++ = char16_t(0xFFFD);
+        ++i;
+    }
+    return size_t(o - out);
+}
+
+const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+RecordsetBuilder::RecordsetBuilder(std::vector<FieldDef> fields)
+    : m_store(std::make_shared<RowStore>(std::move(fields)))
+{
+}
+
+RecordsetBuilder::~RecordsetBuilder() = default;
+
+void RecordsetBuilder::Reserve(int rows, size_t textUnits)
+{
+    if (rows > m_store->RowCount())
+        m_store->Resize(rows);
+    m_store->Pool().reserve(textUnits);
+}
+
+int RecordsetBuilder::AddRow()
+{
+    const int row = m_store->RowCount();
+    m_store->Resize(row + 1);
+    return row;
+}
+
+int RecordsetBuilder::RowCount() const { return m_store->RowCount(); }
+int RecordsetBuilder::FieldCount() const { return m_store->FieldCount(); }
+
+bool RecordsetBuilder::SetCell(int row, int field, const char* utf8, size_t length)
+{
+    RowStore::Column& c = m_store->MutableColumn(field);
+    const std::string_view text(utf8, length);
+    const size_t r = size_t(row);
+    switch (c.type) {
+    case FieldType::Integer: {
+        qint64 v;
+        if (!ParseInteger(text, v) || v < std::numeric_limits<int32_t>::min()
+            || v > std::numeric_limits<int32_t>::max())
+            return false;
+        c.ints[r] = int32_t(v);
+        break;
+    }
+    case FieldType::BigInt: {
+        qint64 v;
+        if (!ParseInteger(text, v))
+            return false;
+        c.longs[r] = v;
+        break;
+    }
+    case FieldType::Float:
+        if (!ParseDouble(text, c.doubles[r]))
+            return false;
+        break;
+    case FieldType::Decimal:
+        if (!ParseDouble(text, c.doubles[r]))
+            return false;
+        [[fallthrough]];
+    case FieldType::String: {
+        PodBuffer<char16_t>& pool = m_store->Pool();
+        if (pool.size() + length > std::numeric_limits<uint32_t>::max())
+            return false;
+        const size_t units = utf8ToUtf16(reinterpret_cast<const unsigned char*>(utf8), length, pool.tail(length));
+        c.texts[r] = {uint32_t(pool.size()), uint32_t(units)};
+        pool.grow(units);
+        break;
+    }
+    case FieldType::Date: {
+        qint64 day;
+        if (!ParseDate(text, day))
+            return false;
+        c.ints[r] = int32_t(day);
+        break;
+    }
+    case FieldType::DateTime:
+        if (!ParseDateTime(text, c.longs[r]))
+            return false;
+        break;
+    case FieldType::Boolean: {
+        bool b;
+        if (!ParseBoolean(text, b))
+            return false;
+        c.ints[r] = b ? 1 : 0;
+        break;
+    }
+    }
+    m_store->ClearNull(row, field);
+    return true;
+}
+
+bool RecordsetBuilder::SetCell(int row, int field, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return SetCell(row, field, utf8.constData(), size_t(utf8.size()));
+}
+
+RecordsetPtr RecordsetBuilder::Finish()
+{
+    m_store->Pool().shrinkToFit();
+    auto rows = std::make_shared<Recordset>(std::move(m_store));
+    m_store = std::make_shared<RowStore>(std::vector<FieldDef>{});
+    return rows;
+}
+
+bool RecordsetBuilder::ParseInteger(std::string_view text, qint64& value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    if (i == text.size() || text.size() - i > 19)
+        return false;
+    uint64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i]))
+            return false;
+        v = v * 10 + uint64_t(text[i] - '0');
+    }
+    const uint64_t limit = negative ? uint64_t(std::numeric_limits<qint64>::max()) + 1
+                                    : uint64_t(std::numeric_limits<qint64>::max());
+    if (v > limit)
+        return false;
+    value = negative ? qint64(0 - v) : qint64(v);
+    return true;
+}
+
+bool RecordsetBuilder::ParseDouble(std::string_view text, double& value)
+{
+    // Plain "-123.4500" texts go through an exact fast path: an integer mantissa below 2^53
+    // divided by an exact power of ten rounds correctly, as strtod would.
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    bool dot = false, plain = i < text.size();
+    for (size_t k = i; k < text.size(); ++k) {
+        const char c = text[k];
+        if (isDigit(c)) {
+            mantissa = mantissa * 10 + uint64_t(c - '0');
+            ++digits;
+            if (dot)
+                ++fraction;
+            if (digits > 15) {
+                plain = false;
+                break;
+            }
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && digits > 0) {
+        const double v = double(mantissa) / kPow10[fraction];
+        value = negative ? -v : v;
+        return true;
+    }
+    const char* begin = text.data() + i;
+    const char* end = text.data() + text.size();
+    if (begin == end || *begin == '-' || *begin == '+')
+        return false;
+    double v = 0;
+    const auto result = std::from_chars(begin, end, v);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(v))
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+bool RecordsetBuilder::ParseDate(std::string_view text, qint64& julianDay)
+{
+    int y, m, d;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digitsAt(text, 0, 4, y)
+        || !digitsAt(text, 5, 2, m) || !digitsAt(text, 8, 2, d))
+        return false;
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    julianDay = date.toJulianDay();
+    return true;
+}
+
+bool RecordsetBuilder::ParseDateTime(std::string_view text, qint64& msecs)
+{
+    qint64 day;
+    if (!ParseDate(text.substr(0, 10), day))
+        return false;
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (text.size() > 10) {
+        if ((text[10] != 'T' && text[10] != ' ') || text.size() < 19 || text[13] != ':' || text[16] != ':'
+            || !digitsAt(text, 11, 2, h) || !digitsAt(text, 14, 2, mi) || !digitsAt(text, 17, 2, s)
+            || h > 23 || mi > 59 || s > 59)
+            return false;
+        if (text.size() > 19) {
+            // Optional fraction of a second, kept to milliseconds.
+            if (text[19] != '.' || text.size() == 20 || text.size() > 29)
+                return false;
+            int scale = 100;
+            for (size_t i = 20; i < text.size(); ++i) {
+                if (!isDigit(text[i]))
+                    return false;
+                ms += (text[i] - '0') * scale;
+                scale /= 10;
+            }
+        }
+    }
+    msecs = day * RowStore::MsecsPerDay + ((h * 60 + mi) * 60 + s) * 1000 + ms;
+    return true;
+}
+
+bool RecordsetBuilder::ParseBoolean(std::string_view text, bool& value)
+{
+    if (text == "1" || equalsNoCase(text, "true")) {
+        value = true;
+        return true;
+    }
+    if (text == "0" || equalsNoCase(text, "false")) {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+bool RecordsetBuilder::ParseFieldType(std::string_view text, FieldType& type)
+{
+    static const struct {
+        const char* name;
+        FieldType type;
+    } kTypes[] = {{"int", FieldType::Integer},   {"bigint", FieldType::BigInt},
+                  {"decimal", FieldType::Decimal}, {"float", FieldType::Float},
+                  {"string", FieldType::String}, {"date", FieldType::Date},
+                  {"datetime", FieldType::DateTime}, {"bool", FieldType::Boolean}};
+    for (const auto& t : kTypes) {
+        if (text == t.name) {
+            type = t.type;
+            return true;
+        }
+    }
+    return false;
+}
