@@ -1,0 +1,50 @@
+#include "host/FileDialogSeam.h"
+
+#include "platform/ModalSeam.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+#include <utility>
+
+namespace {
+
+SaveFileNameHandler& CurrentHandler()
+{
+    static SaveFileNameHandler handler;
+    return handler;
+}
+
+QString AskWithDialog(QWidget* parent, const QString& caption, const QString& proposedName,
+                      const QString& filter)
+{
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The non-native dialog behaves the same on every desktop and can be scripted.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.selectFile(proposedName);
+    const QString suffix = QFileInfo(proposedName).suffix();
+    if (!suffix.isEmpty())
+        dialog.setDefaultSuffix(suffix);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+}  // namespace
+
+QString AskSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
+                        const QString& filter)
+{
+    SaveFileNameHandler handler = CurrentHandler();
+    if (handler)
+        return handler(parent, caption, proposedName, filter);
+    return AskWithDialog(parent, caption, proposedName, filter);
+}
+
+SaveFileNameHandler SetSaveFileNameHandler(SaveFileNameHandler handler)
+{
+    return std::exchange(CurrentHandler(), std::move(handler));
+}
