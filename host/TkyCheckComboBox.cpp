@@ -11,7 +11,7 @@
 
 namespace {
 
-// Rows of the text list with the box's tick flags; reset on every list change notice.
+// Rows of the text list as of its last change notice, with the box's tick flags.
 class CheckModel : public QAbstractListModel {
 public:
     CheckModel(const TStrings& items, const std::vector<char>& checked, QObject* parent)
@@ -21,15 +21,15 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : m_items.Count();
+        return parent.isValid() ? 0 : int(m_rows.size());
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
         const int row = index.row();
-        if (!index.isValid() || row >= m_items.Count())
+        if (!index.isValid() || row >= m_rows.size())
             return {};
         if (role == Qt::DisplayRole)
-            return m_items[row];
+            return m_rows.at(row);
         if (role == Qt::CheckStateRole)
             return row < int(m_checked.size()) && m_checked[row] ? Qt::Checked : Qt::Unchecked;
         return {};
@@ -41,6 +41,7 @@ public:
     void Reset()
     {
         beginResetModel();
+        m_rows = m_items.List();
         endResetModel();
     }
     void AllChanged()
@@ -57,6 +58,7 @@ public:
 private:
     const TStrings& m_items;
     const std::vector<char>& m_checked;
+    QStringList m_rows;
 };
 
 bool PassesWhenReadOnly(int key)

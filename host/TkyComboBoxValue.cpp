@@ -7,31 +7,34 @@
 
 namespace {
 
-// Shows a TStrings without copying it; reset on every change notice of the list.
+// The rows of a TStrings as of its last change notice (a shared copy, so the rows never
+// change under the view between notices).
 class StringsModel : public QAbstractListModel {
 public:
     StringsModel(const TStrings& items, QObject* parent) : QAbstractListModel(parent), m_items(items) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : m_items.Count();
+        return parent.isValid() ? 0 : int(m_rows.size());
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || index.row() >= m_items.Count())
+        if (!index.isValid() || index.row() >= m_rows.size())
             return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return m_items[index.row()];
+            return m_rows.at(index.row());
         return {};
     }
     void Reset()
     {
         beginResetModel();
+        m_rows = m_items.List();
         endResetModel();
     }
 
 private:
     const TStrings& m_items;
+    QStringList m_rows;
 };
 
 bool PassesWhenReadOnly(int key)
