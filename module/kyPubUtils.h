@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 class QWidget;
@@ -29,6 +30,11 @@ void CloseSharedBlock();
 uint32_t SharedBlockColor(int offset);  // 0 while the block is not mapped
 // A colour of the block (0x00BBGGRR, the framework's encoding) as a QColor.
 QColor BlockColorToQColor(uint32_t value);
+
+namespace testing {
+// Maps the block's view; tests replace it to make mapping fail.
+extern void* (*MapView)(int fd, size_t size);
+}  // namespace testing
 
 // Dictionaries, feature list, dates, skin.
 int FillDictionary(const QString& key, TStrings& values, TStrings& names);
