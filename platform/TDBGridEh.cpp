@@ -609,7 +609,7 @@ void TDBGridEh::updateGeometries()
 
 void TDBGridEh::ApplyColumnLayout()
 {
-    if (d->applyingLayout)
+    if (d->applyingLayout || !d->frozen)
         return;
     d->applyingLayout = true;
     const int count = d->columns->Count();
@@ -653,7 +653,7 @@ void TDBGridEh::ApplyColumnLayout()
 
 int TDBGridEh::FrozenWidth() const
 {
-    if (d->frozen->isHidden())
+    if (!d->frozen || d->frozen->isHidden())
         return 0;
     int width = 0;
     const int count = std::min(d->frozenCols, d->columns->Count());
@@ -665,6 +665,8 @@ int TDBGridEh::FrozenWidth() const
 
 void TDBGridEh::UpdateFrozenGeometry()
 {
+    if (!d->frozen)
+        return;  // still constructing
     int width = 0;
     const int count = std::min(d->frozenCols, d->columns->Count());
     for (int i = 0; i < count; ++i)
