@@ -22,6 +22,9 @@ std::string_view TrimBlanks(std::string_view s)
 
 ParamDoc::ParamDoc(std::string_view text, std::initializer_list<const char*> roots)
 {
+    // Checked up front, so no stray byte reaches a query or a stored text.
+    if (!text::IsValidUtf8(text))
+        throw Refusal("参数不是有效的UTF-8文本");
     const pugi::xml_parse_result result =
         m_doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result)

@@ -8,6 +8,9 @@ namespace vat {
 
 namespace {
 
+// Server notices (a dropped table cascading, an object that already exists) are not errors.
+void IgnoreNotice(void*, const char*) {}
+
 void Exec(pg_conn* conn, const char* sql)
 {
     pg_result* result = PQexec(conn, sql);
@@ -32,6 +35,7 @@ std::unique_ptr<PgStore> PgStore::Open(const std::string& url)
         throw StoreError(StoreError::Kind::General, "无法连接PostgreSQL: " + text);
     }
     std::unique_ptr<PgStore> store(new PgStore(conn));
+    PQsetNoticeProcessor(conn, &IgnoreNotice, nullptr);
     PQsetClientEncoding(conn, "UTF8");
     Statement& who = store->Prepare("SELECT current_user");
     if (who.Step())
