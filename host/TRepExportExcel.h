@@ -3,8 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
 
+class QProgressDialog;
 class TDBGridEh;
+
+// Opens a written file; tests replace it so that nothing is launched.
+using OpenFileHandler = std::function<void(const QString& file)>;
 
 // Exports a grid to an .xlsx workbook: a title row, the visible columns in grid order with
 // their titles, the rows in the data set's current filter and sort order, the texts the grid
@@ -41,6 +47,16 @@ public:
     // The rows between two progress updates.
     static constexpr int ProgressStep = 2000;
 
+    // A grid width in pixels as an Excel column width in characters of the default font.
+    static double ExcelWidthOfPixels(int pixels);
+
+    // An empty handler restores the desktop's. Returns the previous one.
+    static OpenFileHandler SetOpenFileHandler(OpenFileHandler handler);
+
 private:
+    QObject* OwnerOrGrid() const;
+    std::unique_ptr<QProgressDialog> CreateProgress() const;
+    static void OpenExportedFile(const QString& file);
+
     QPointer<TDBGridEh> m_grid;
 };
