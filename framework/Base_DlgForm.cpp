@@ -1,5 +1,6 @@
 #include "framework/Base_DlgForm.h"
 
+#include "host/kyUtils.h"
 #include "module/kyPubUtils.h"
 
 #include <QAbstractSpinBox>
@@ -425,8 +426,7 @@ void TBaseDialogForm::ArrangeTabOrder()
     }
     if (controls.size() < 2)
         return;
-    std::stable_sort(controls.begin(), controls.end(),
-                     [](const QWidget* a, const QWidget* b) { return CompareControlPositions(a, b) < 0; });
+    doListSort(controls, &TBaseDialogForm::CompareControlPositions);
 
     // A control's place in the tab order is the place of everything focusable inside it; the
     // order inside a control stays as it was.
@@ -438,8 +438,18 @@ void TBaseDialogForm::ArrangeTabOrder()
         for (QWidget* w : current)
             if ((w == control || control->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
                 chain.append(w);
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // setTabOrder treats the chain as a ring and may leave a correct cycle starting in the
+    // middle; between two fresh stops at the end of the ring the order is laid out from its
+    // start, and with the stops gone the first control follows the dialog itself.
+    QWidget head(this);
+    QWidget tail(this);
+    head.setFocusPolicy(Qt::TabFocus);
+    tail.setFocusPolicy(Qt::TabFocus);
+    QWidget* previous = &head;
+    for (QWidget* w : chain) {
+        QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 // --- Key preview ------------------------------------------------------------------------

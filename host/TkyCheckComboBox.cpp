@@ -75,7 +75,11 @@ TkyCheckComboBox::TkyCheckComboBox(QWidget* parent)
     setEditable(false);
     setModel(m_model);
     setMaxVisibleItems(16);
+    // A list of DropDownCount rows under the box, also in styles that would show a menu of
+    // every row instead.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setFocusPolicy(Qt::StrongFocus);
+    SetColor(palette().color(QPalette::Base));
     if (auto* list = qobject_cast<QListView*>(view()))
         list->setUniformItemSizes(true);
     // Installed after the popup's own filter, so it runs first and keeps the list open.

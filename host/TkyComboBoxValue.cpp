@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -59,8 +60,14 @@ TkyComboBoxValue::TkyComboBoxValue(QWidget* parent)
     setEditable(false);
     setModel(m_model);
     setMaxVisibleItems(16);
+    // A list of DropDownCount rows under the box, also in styles that would show a menu of
+    // every row instead.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setFocusPolicy(Qt::StrongFocus);
+    SetColor(palette().color(QPalette::Base));
     m_items.OnChange = [this] { ItemsChanged(); };
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
     connect(this, &QComboBox::activated, this, &TkyComboBoxValue::Change);
 }
 
