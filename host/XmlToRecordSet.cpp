@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,25 +15,64 @@ namespace {
 
 // The parse works in place on a copy of the reply. The copy's buffer is kept for the next
 // reply: a large block handed back to the system costs page faults on every parse.
+// Zero bytes after the text, so that names can be compared a word at a time.
+constexpr size_t kPadding = 64;
+
 char* scratchCopy(const char* text, size_t length)
 {
     thread_local std::unique_ptr<char[]> buffer;
     thread_local size_t capacity = 0;
-    if (length + 1 > capacity) {
-        capacity = length + 1;
+    if (length + kPadding > capacity) {
+        capacity = length + kPadding;
         buffer.reset(new char[capacity]);
     }
     std::memcpy(buffer.get(), text, length);
-    buffer[length] = 0;
+    std::memset(buffer.get() + length, 0, kPadding);
     return buffer.get();
 }
+
+// A field name as the row attributes spell it, compared with its terminator in two words
+// (names up to 15 bytes) or by memcmp. Attribute names lie in the padded parse buffer, so
+// reading past a shorter name stays inside it.
+class AttributeName {
+public:
+    explicit AttributeName(std::string name) : m_name(std::move(name))
+    {
+        const size_t n = m_name.size() + 1;
+        m_short = n <= 16;
+        if (!m_short)
+            return;
+        char bytes[16] = {};
+        std::memcpy(bytes, m_name.c_str(), n);
+        std::memcpy(&m_word[0], bytes, 8);
+        std::memcpy(&m_word[1], bytes + 8, 8);
+        m_mask[0] = n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+        m_mask[1] = n <= 8 ? 0 : (n >= 16 ? ~uint64_t(0) : (uint64_t(1) << (8 * (n - 8))) - 1);
+    }
+
+    bool matches(const char* attribute) const
+    {
+        if (!m_short)
+            return std::memcmp(attribute, m_name.c_str(), m_name.size() + 1) == 0;
+        uint64_t a, b;
+        std::memcpy(&a, attribute, 8);
+        std::memcpy(&b, attribute + 8, 8);
+        return ((a ^ m_word[0]) & m_mask[0]) == 0 && ((b ^ m_word[1]) & m_mask[1]) == 0;
+    }
+
+private:
+    std::string m_name;
+    uint64_t m_word[2] = {};
+    uint64_t m_mask[2] = {};
+    bool m_short = false;
+};
 
 bool parseFlag(const char* text, bool& value)
 {
     return RecordsetBuilder::ParseBoolean(text, value);
 }
 
-bool readFields(pugi::xml_node fieldsNode, std::vector<FieldDef>& fields, std::vector<std::string>& names)
+bool readFields(pugi::xml_node fieldsNode, std::vector<FieldDef>& fields, std::vector<AttributeName>& names)
 {
     for (pugi::xml_node n = fieldsNode.first_child(); n; n = n.next_sibling()) {
         if (n.type() == pugi::node_comment)
@@ -62,13 +102,13 @@ bool readFields(pugi::xml_node fieldsNode, std::vector<FieldDef>& fields, std::v
     return true;
 }
 
-int fieldOfAttribute(const char* name, int guess, const std::vector<std::string>& names, const std::vector<FieldDef>& fields)
+int fieldOfAttribute(const char* name, int guess, const std::vector<AttributeName>& names, const std::vector<FieldDef>& fields)
 {
     // Rows normally carry their attributes in field order.
-    if (guess < int(names.size()) && std::strcmp(names[size_t(guess)].c_str(), name) == 0)
+    if (guess < int(names.size()) && names[size_t(guess)].matches(name))
         return guess;
     for (size_t i = 0; i < names.size(); ++i)
-        if (std::strcmp(names[i].c_str(), name) == 0)
+        if (names[i].matches(name))
             return int(i);
     const QString wanted = QString::fromUtf8(name);
     for (size_t i = 0; i < fields.size(); ++i)
@@ -95,11 +135,13 @@ RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength)
         }
     }
     std::vector<FieldDef> fields;
-    std::vector<std::string> names;
+    std::vector<AttributeName> names;
     if (!fieldsNode || !readFields(fieldsNode, fields, names))
         return nullptr;
 
     RecordsetBuilder builder(fields);
+    // Values take at most one UTF-16 unit per byte of the reply; the builder's buffer is
+    // reused from reply to reply, and only the units used are copied to the rows.
     builder.Reserve(rowCount, textLength);
     std::vector<int> seenInRow(fields.size(), -1);
     int row = 0;
@@ -114,8 +156,7 @@ RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength)
             if (field < 0 || seenInRow[size_t(field)] == row)
                 return nullptr;
             seenInRow[size_t(field)] = row;
-            const char* value = a.value();
-            if (!builder.SetCell(row, field, value, std::strlen(value)))
+            if (!builder.SetCellPadded(row, field, a.value()))
                 return nullptr;
             guess = field + 1;
         }

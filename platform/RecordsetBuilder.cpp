@@ -45,56 +45,118 @@ bool digitsAt(std::string_view text, size_t pos, size_t n, int& value)
 // UTF-8 to UTF-16; invalid sequences become U+FFFD. `out` has room for `length` units.
 size_t utf8ToUtf16(const unsigned char* s, size_t length, char16_t* out)
 {
+    const unsigned char* const end = s + length;
     char16_t* o = out;
-    size_t i = 0;
-    while (i < length) {
-        // Eight ASCII bytes at a time: the common case of codes and numbers.
-        while (i + 8 <= length) {
-            uint64_t w;
-            std::memcpy(&w, s + i, 8);
-            if (w & 0x8080808080808080ull)
-                break;
-            for (int k = 0; k < 8; ++k)
-                o[k] = char16_t(s[i + size_t(k)]);
-            o += 8;
-            i += 8;
-        }
-        if (i >= length)
-            break;
-        const unsigned c = s[i];
+    while (s < end) {
+        const unsigned c = *s;
         if (c < 0x80) {
-            *o++ = char16_t(c);
-            ++i;
+            // ASCII runs (codes, numbers) eight bytes at a time.
+            while (end - s >= 8) {
+                uint64_t w;
+                std::memcpy(&w, s, 8);
+                if (w & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    o[k] = char16_t(s[k]);
+                o += 8;
+                s += 8;
+            }
+            while (s < end && *s < 0x80)
+                *o++ = char16_t(*s++);
             continue;
         }
-        if (c >= 0xE0 && c < 0xF0 && i + 2 < length && (s[i + 1] & 0xC0) == 0x80
-            && (s[i + 2] & 0xC0) == 0x80) {
-            const unsigned cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-                *o++ = char16_t(cp);
-                i += 3;
+        const ptrdiff_t left = end - s;
+        if ((c & 0xF0) == 0xE0) {  // most Chinese characters
+            if (left >= 3 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
+                const unsigned cp = ((c & 0x0F) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+                if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                    *o++ = char16_t(cp);
+                    s += 3;
+                    continue;
+                }
+            }
+        } else if (c >= 0xC2 && c < 0xE0) {
+            if (left >= 2 && (s[1] & 0xC0) == 0x80) {
+                *o++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3Fu));
+                s += 2;
                 continue;
             }
-        } else if (c >= 0xC2 && c < 0xE0 && i + 1 < length && (s[i + 1] & 0xC0) == 0x80) {
-            *o++ = char16_t(((c & 0x1F) << 6) | (s[i + 1] & 0x3Fu));
-            i += 2;
-            continue;
-        } else if (c >= 0xF0 && c < 0xF5 && i + 3 < length && (s[i + 1] & 0xC0) == 0x80
-                   && (s[i + 2] & 0xC0) == 0x80 && (s[i + 3] & 0xC0) == 0x80) {
-            const unsigned cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3Fu) << 12)
-                              | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
-            if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                i += 4;
-                continue;
+        } else if (c >= 0xF0 && c < 0xF5) {
+            if (left >= 4 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && (s[3] & 0xC0) == 0x80) {
+                const unsigned cp = ((c & 0x07) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+                if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                    *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                    *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                    s += 4;
+                    continue;
+                }
             }
         }
         *o++ = char16_t(0xFFFD);
-        ++i;
+        ++s;
     }
     return size_t(o - out);
 }
+
+// The same for a zero-terminated text, writing at most `room` units. Returns false when the
+// room does not suffice (the caller then measures the text and retries).
+bool utf8ZToUtf16(const unsigned char*& s, char16_t* out, size_t room, size_t& units)
+{
+    char16_t* o = out;
+    char16_t* const end = out + room;
+    while (*s) {
+        if (end - o < 8)
+            return false;
+        const unsigned c = *s;
+        if (c < 0x80) {
+            // Eight ASCII bytes at a time; a zero byte also stops the run.
+            uint64_t w;
+            std::memcpy(&w, s, 8);  // callers leave readable bytes after the terminator
+            if (((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) == 0 && !(w & 0x8080808080808080ull)) {
+                for (int k = 0; k < 8; ++k)
+                    o[k] = char16_t(s[k]);
+                o += 8;
+                s += 8;
+                continue;
+            }
+            *o++ = char16_t(c);
+            ++s;
+            continue;
+        }
+        if ((c & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
+            const unsigned cp = ((c & 0x0F) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                *o++ = char16_t(cp);
+                s += 3;
+                continue;
+            }
+        } else if (c >= 0xC2 && c < 0xE0 && (s[1] & 0xC0) == 0x80) {
+            *o++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3Fu));
+            s += 2;
+            continue;
+        } else if (c >= 0xF0 && c < 0xF5 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && (s[3] & 0xC0) == 0x80) {
+            const unsigned cp = ((c & 0x07) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+            if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                s += 4;
+                continue;
+            }
+        }
+        // A continuation byte checked above may be the terminator: it fails the 0x80 test,
+        // so nothing past the terminator is ever taken.
+        *o++ = char16_t(0xFFFD);
+        ++s;
+    }
+    units = size_t(o - out);
+    return true;
+}
+
+struct ThreadPool {
+    PodBuffer<char16_t> units;
+    bool inUse = false;
+};
+thread_local ThreadPool t_pool;
 
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -104,15 +166,26 @@ const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1
 RecordsetBuilder::RecordsetBuilder(std::vector<FieldDef> fields)
     : m_store(std::make_shared<RowStore>(std::move(fields)))
 {
+    m_borrowed = !t_pool.inUse;
+    m_pool = m_borrowed ? &t_pool.units : &m_ownPool;
+    if (m_borrowed)
+        t_pool.inUse = true;
+    m_pool->clear();
 }
 
-RecordsetBuilder::~RecordsetBuilder() = default;
+RecordsetBuilder::~RecordsetBuilder()
+{
+    if (m_borrowed) {
+        t_pool.units.clear();
+        t_pool.inUse = false;
+    }
+}
 
 void RecordsetBuilder::Reserve(int rows, size_t textUnits)
 {
     if (rows > m_store->RowCount())
         m_store->Resize(rows);
-    m_store->Pool().reserve(textUnits);
+    m_pool->reserve(textUnits);
 }
 
 int RecordsetBuilder::AddRow()
@@ -154,15 +227,10 @@ bool RecordsetBuilder::SetCell(int row, int field, const char* utf8, size_t leng
         if (!ParseDouble(text, c.doubles[r]))
             return false;
         [[fallthrough]];
-    case FieldType::String: {
-        PodBuffer<char16_t>& pool = m_store->Pool();
-        if (pool.size() + length > std::numeric_limits<uint32_t>::max())
+    case FieldType::String:
+        if (!setText(c.texts[r], utf8, length))
             return false;
-        const size_t units = utf8ToUtf16(reinterpret_cast<const unsigned char*>(utf8), length, pool.tail(length));
-        c.texts[r] = {uint32_t(pool.size()), uint32_t(units)};
-        pool.grow(units);
         break;
-    }
     case FieldType::Date: {
         qint64 day;
         if (!ParseDate(text, day))
@@ -186,6 +254,36 @@ bool RecordsetBuilder::SetCell(int row, int field, const char* utf8, size_t leng
     return true;
 }
 
+bool RecordsetBuilder::setText(RowStore::TextRef& ref, const char* utf8, size_t length)
+{
+    if (m_pool->size() + length > std::numeric_limits<uint32_t>::max())
+        return false;
+    const size_t units = utf8ToUtf16(reinterpret_cast<const unsigned char*>(utf8), length, m_pool->tail(length));
+    ref = {uint32_t(m_pool->size()), uint32_t(units)};
+    m_pool->grow(units);
+    return true;
+}
+
+bool RecordsetBuilder::SetCellPadded(int row, int field, const char* zeroTerminated)
+{
+    RowStore::Column& c = m_store->MutableColumn(field);
+    if (c.type == FieldType::String) {
+        // Decode while reading: the text is touched once. Needs room for the whole text
+        // (at most one unit per byte); without it, measure and take the general path.
+        const size_t room = m_pool->capacity() - m_pool->size();
+        const unsigned char* s = reinterpret_cast<const unsigned char*>(zeroTerminated);
+        size_t units = 0;
+        if (m_pool->size() + room <= std::numeric_limits<uint32_t>::max()
+            && utf8ZToUtf16(s, m_pool->data() + m_pool->size(), room, units)) {
+            c.texts[size_t(row)] = {uint32_t(m_pool->size()), uint32_t(units)};
+            m_pool->grow(units);
+            m_store->ClearNull(row, field);
+            return true;
+        }
+    }
+    return SetCell(row, field, zeroTerminated, std::strlen(zeroTerminated));
+}
+
 bool RecordsetBuilder::SetCell(int row, int field, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -194,7 +292,12 @@ bool RecordsetBuilder::SetCell(int row, int field, const QString& text)
 
 RecordsetPtr RecordsetBuilder::Finish()
 {
-    m_store->Pool().shrinkToFit();
+    PodBuffer<char16_t>& pool = m_store->Pool();
+    pool.reserve(m_pool->size());
+    if (m_pool->size())
+        std::memcpy(pool.tail(m_pool->size()), m_pool->data(), m_pool->size() * sizeof(char16_t));
+    pool.grow(m_pool->size());
+    m_pool->clear();
     auto rows = std::make_shared<Recordset>(std::move(m_store));
     m_store = std::make_shared<RowStore>(std::vector<FieldDef>{});
     return rows;

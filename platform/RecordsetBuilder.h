@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/Recordset.h"
+#include "platform/RowStore.h"
 
 #include <memory>
 #include <string_view>
 #include <vector>
-
-class RowStore;
 
 // Fills a record set cell by cell from the texts of the reply row format. A cell left unset
 // is null. SetCell checks the text against the field's type and refuses what does not fit.
@@ -24,6 +23,9 @@ public:
     // `utf8` need not be terminated. False when the text is not a value of the field's type.
     bool SetCell(int row, int field, const char* utf8, size_t length);
     bool SetCell(int row, int field, const QString& text);
+    // The same for a zero-terminated text followed by at least 8 more readable bytes (a
+    // padded parse buffer), read in one pass.
+    bool SetCellPadded(int row, int field, const char* zeroTerminated);
 
     // Hands over the rows; the builder is empty afterwards.
     RecordsetPtr Finish();
@@ -37,5 +39,12 @@ public:
     static bool ParseFieldType(std::string_view text, FieldType& type);
 
 private:
+    bool setText(RowStore::TextRef& ref, const char* utf8, size_t length);
+
     std::shared_ptr<RowStore> m_store;
+    // Texts are gathered in a buffer kept per thread and copied to the store at Finish, so
+    // one reply after another reuses warm memory instead of faulting in fresh pages.
+    PodBuffer<char16_t>* m_pool = nullptr;
+    PodBuffer<char16_t> m_ownPool;  // when another builder of this thread holds the shared one
+    bool m_borrowed = false;
 };

@@ -43,6 +43,7 @@ public:
         return m_data + m_size;
     }
     void grow(size_t used) { m_size += used; }
+    void clear() { m_size = 0; }
     void shrinkToFit()
     {
         if (m_size == m_capacity)
