@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class TDBGridEh;
 
@@ -13,8 +14,10 @@ class TDBGridEh;
 //
 // Settings:
 //   Title    the heading of every page and the document name
-//   Preview  on: Execute opens a print preview (from which the user prints or saves a PDF);
-//            off: Execute goes to the print dialog directly
+//   Preview  on: Execute opens a print preview, from which the user prints or saves a PDF
+//            ("保存为PDF" on its tool bar); off: Execute goes to the print dialog directly
+// The page is A4, turned to landscape when the grid is wider than a portrait page; a table
+// still wider than the page is shrunk to fit.
 class TRepPrintAction : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +42,11 @@ public:
     void PaintDocument(QPrinter* printer);
 
 private:
+    bool HasData() const;
+    void SetUpPrinter(QPrinter& printer) const;
+    void AddSavePdfAction(QPrintPreviewDialog& dialog);
+    bool Paint(QPrinter& printer);
+
     QPointer<TDBGridEh> m_grid;
     int m_pageCount = 0;
 };
