@@ -477,8 +477,12 @@ bool TBaseDialogForm::KeyPreviewFilter(QObject* watched, QEvent* event)
         return false;
     const auto* keyEvent = static_cast<QKeyEvent*>(event);
     QChar key;
-    if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
+    if (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) {
+        // A focused button takes Enter as a click before any key handler sees it.
+        if (qobject_cast<QPushButton*>(widget))
+            return false;
         key = QChar(13);
+    }
     else if (keyEvent->text().size() == 1)
         key = keyEvent->text().at(0);
     else

@@ -277,6 +277,14 @@ TEST_F(KeyPreview, EnterMovesOnExceptInAMemoThatTakesReturns)
     EXPECT_NE(QApplication::focusWidget(), noReturns);
 }
 
+TEST_F(KeyPreview, EnterOnAFocusedButtonPressesIt)
+{
+    form.BBtnCancel->setFocus();
+    QTest::keyClick(form.BBtnCancel, Qt::Key_Return);
+    EXPECT_EQ(form.result(), TBaseDialogForm::mrCancel);
+    EXPECT_FALSE(form.isVisible());
+}
+
 TEST_F(KeyPreview, WithoutPreviewKeysPassUnchanged)
 {
     form.SetKeyPreview(false);
