@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
@@ -41,6 +42,9 @@ public:
 private:
     explicit TKeyWatcher(QObject* parent) : QObject(parent) {}
 
+    static inline const QEvent* s_unused = nullptr;  // the last key no one took, and where
+    static inline QPointer<QWidget> s_unusedAt;
+
     static bool HasLists(QWidget* form)
     {
         const auto& lists = TActionList::AllLists();
@@ -63,17 +67,26 @@ private:
         if (!widget || event->key() == Qt::Key_unknown || IsModifierKey(event->key()))
             return false;
         QWidget* form = widget->window();
-        // A key travels up the parents of its receiver; offer it once, at the receiver.
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && focus != widget && focus->window() == form)
+        // A key the receiver ignores travels up its parents as the same event: offer it
+        // only at the first receiver.
+        if (event == s_unused && s_unusedAt && s_unusedAt != widget && widget->isAncestorOf(s_unusedAt))
             return false;
+        s_unused = nullptr;
+        if (Offer(widget, form, event->keyCombination(), event->text()))
+            return true;
+        s_unused = event;
+        s_unusedAt = widget;
+        return false;
+    }
+
+    static bool Offer(QWidget* widget, QWidget* form, QKeyCombination key, const QString& text)
+    {
         // An edit box that wants the key (Delete, Home, typing) gets it before any shortcut.
-        QKeyEvent probe(QEvent::ShortcutOverride, event->key(), event->modifiers(), event->text());
+        QKeyEvent probe(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers(), text);
         probe.ignore();
         QCoreApplication::sendEvent(widget, &probe);
         if (probe.isAccepted())
             return false;
-        const QKeyCombination key = event->keyCombination();
         for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
             if (TPopupMenu* menu = TPopupMenu::For(w); menu && menu->IsShortCut(key))
                 return true;

@@ -125,13 +125,16 @@ TEST(ActionDispatch, FirstListInOrderWinsAndMoveToFrontChangesIt)
     EXPECT_EQ(dispatcher->IndexOf(f.lists[1]), 0);
 
     // A disabled match passes the key on to the next list.
-    f.refresh[1]->OnUpdate = [](TAction* a) { a->SetEnabled(false); };
+    int updates = 0;
+    f.refresh[1]->OnUpdate = [&](TAction* a) { ++updates; a->SetEnabled(false); };
     QTest::keyClick(f.frames[0], Qt::Key_F5);
     EXPECT_EQ(f.ran, (std::vector<int>{0, 1, 0}));
-    // A hidden one too.
+    // A hidden one too. The unused key goes on up to the form but is offered only once.
     f.refresh[0]->SetVisible(false);
+    updates = 0;
     QTest::keyClick(f.frames[0], Qt::Key_F5);
     EXPECT_EQ(f.ran.size(), 3u);
+    EXPECT_EQ(updates, 1);
 }
 
 TEST(ActionDispatch, ListsFollowTheirOwnerIntoAnotherForm)
