@@ -114,6 +114,11 @@ TActionDispatcher* TActionDispatcher::For(QWidget* widget)
     return dispatcher;
 }
 
+void TActionDispatcher::WatchKeys()
+{
+    TKeyWatcher::Install();
+}
+
 TActionDispatcher::TActionDispatcher(QWidget* form) : QObject(form)
 {
     TKeyWatcher::Install();

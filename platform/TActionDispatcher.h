@@ -22,6 +22,9 @@ class TActionDispatcher : public QObject {
 public:
     // The dispatcher of the form that holds widget (its window()); created on first use.
     static TActionDispatcher* For(QWidget* widget);
+    // Starts watching the application's key presses and input (once). Action lists and
+    // menus attached to widgets call it when they are made.
+    static void WatchKeys();
 
     QWidget* Form() const;
     // The form's lists in shortcut order (refreshed: lists freed or moved away are dropped,

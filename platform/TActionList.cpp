@@ -1,6 +1,7 @@
 #include "platform/TActionList.h"
 
 #include "platform/TAction.h"
+#include "platform/TActionDispatcher.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -24,6 +25,7 @@ TActionList::TActionList(QObject* owner, const QString& name) : QObject(owner)
 {
     setObjectName(name);
     Registry().push_back(this);
+    TActionDispatcher::WatchKeys();
 }
 
 TActionList::~TActionList()

@@ -1,5 +1,6 @@
 #include "platform/TPopupMenu.h"
 
+#include "platform/TActionDispatcher.h"
 #include "platform/TMenuItem.h"
 
 #include <QAction>
@@ -114,6 +115,7 @@ void TPopupMenu::SetFor(QWidget* widget, TPopupMenu* menu)
         menus.remove(widget);
         return;
     }
+    TActionDispatcher::WatchKeys();
     if (!menus.contains(widget))
         QObject::connect(widget, &QObject::destroyed, [widget] { Attached().remove(widget); });
     menus.insert(widget, menu);
