@@ -2,8 +2,10 @@
 
 #include "platform/ModalSeam.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <utility>
 
@@ -23,6 +25,11 @@ QString AskWithDialog(QWidget* parent, const QString& caption, const QString& pr
     dialog.setFileMode(QFileDialog::AnyFile);
     // The non-native dialog behaves the same on every desktop and can be scripted.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // A bare name starts in the user's documents rather than wherever the program runs.
+    if (QFileInfo(proposedName).isRelative()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        dialog.setDirectory(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    }
     dialog.selectFile(proposedName);
     const QString suffix = QFileInfo(proposedName).suffix();
     if (!suffix.isEmpty())

@@ -4,12 +4,14 @@
 #include "host/FileDialogSeam.h"
 #include "host/TRepExportExcel.h"
 #include "host/kyMsgBox.h"
+#include "platform/ModalSeam.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -220,6 +222,28 @@ TEST_F(ExportTest, CancellingTheProgressLeavesNoFile)
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(filesIn(folder.path()), QStringList{});
+}
+
+TEST(ExportSaveDialog, TheRealDialogProposesTheNameAndGivesTheChosenPath)
+{
+    QTemporaryDir folder;
+    const QString chosen = folder.filePath("chosen.xlsx");
+    QStringList proposed;
+    SetShowModalHandler([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->windowTitle(), "导出到Excel");
+        proposed = dialog->selectedFiles();
+        dialog->selectFile(chosen);
+        return int(QDialog::Accepted);
+    });
+    const QString answer = AskSaveFileName(nullptr, "导出到Excel", "公共模板.xlsx", "Excel 工作簿 (*.xlsx)");
+    SetShowModalHandler({});
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(proposed[0].endsWith("/公共模板.xlsx"));
+    EXPECT_EQ(answer, chosen);
 }
 
 }  // namespace
