@@ -73,6 +73,8 @@ struct Screen {
 void paint(benchmark::State& state, int n)
 {
     Screen screen(n);
+    for (int i = 0; i < 20; ++i)  // warm the font and pixmap caches for either case alike
+        screen.grid.grab();
     for (auto _ : state) {
         QPixmap pixmap = screen.grid.grab();
         benchmark::DoNotOptimize(pixmap);
