@@ -8,6 +8,9 @@
 #include "server/Store.h"
 #include "server/TextRules.h"
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vat {
@@ -26,45 +29,150 @@ std::string RequireTarget(Store& store, std::int64_t id)
     return *name;
 }
 
-// Puts the document's items into the connection's scratch table, in document order.
-void StageItems(Store& store, pugi::xml_node root)
+struct CodeHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using CodeSet = std::unordered_set<std::string, CodeHash, std::equal_to<>>;
+
+CodeSet SourceCodes(Store& store, std::int64_t source)
 {
+    CodeSet codes;
+    Statement& st = store.Prepare("SELECT vc_code FROM items WHERE l_id = ?");
+    st.Bind(1, source);
+    while (st.Step())
+        codes.emplace(st.Text(0));
+    return codes;
+}
+
+struct StagedItem {
+    std::int64_t order;
+    std::int64_t position;
+    std::int64_t target;
+    std::string_view code;
+};
+
+// Rows go to the scratch table in batches: one statement per row would cost more than the copy.
+class StagingBatch {
+public:
+    static constexpr std::size_t kRows = 64;
+    explicit StagingBatch(Store& store) : m_store(store) {}
+
+    void Add(const StagedItem& item)
+    {
+        m_rows.push_back(item);
+        if (m_rows.size() == kRows)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_rows.empty())
+            return;
+        const std::string& sql = m_rows.size() == kRows ? FullSql() : Sql(m_rows.size());
+        Statement& st = m_store.Prepare(sql);
+        int p = 0;
+        for (const StagedItem& r : m_rows) {
+            st.Bind(p + 1, r.order).Bind(p + 2, r.position).Bind(p + 3, r.target).Bind(p + 4, r.code);
+            p += 4;
+        }
+        st.Exec();
+        m_rows.clear();
+    }
+
+private:
+    static std::string Sql(std::size_t rows)
+    {
+        std::string sql = "INSERT INTO copy_items (l_ord, l_pos, l_id, vc_code) VALUES ";
+        for (std::size_t i = 0; i < rows; ++i)
+            sql += i ? ",(?, ?, ?, ?)" : "(?, ?, ?, ?)";
+        return sql;
+    }
+    static const std::string& FullSql()
+    {
+        static const std::string sql = Sql(kRows);
+        return sql;
+    }
+
+    Store& m_store;
+    std::vector<StagedItem> m_rows;
+};
+
+// Checks every item of the document and stages it in the connection's scratch table, in
+// document order; a code listed twice for one target is staged once. Returns the targets in
+// order of first appearance.
+std::vector<std::int64_t> StageItems(Store& store, pugi::xml_node root, std::int64_t source,
+                                     const std::string& sourceName)
+{
+    struct Target {
+        std::int64_t id;
+        std::unordered_set<std::string_view> codes;  // views into the parameter document
+    };
+    const CodeSet sourceCodes = SourceCodes(store, source);
+    std::vector<Target> targets;
     store.Prepare("DELETE FROM copy_items").Exec();
+    StagingBatch batch(store);
     std::int64_t order = 0;
     for (pugi::xml_node item = root.child("Item"); item; item = item.next_sibling("Item")) {
-        const std::int64_t target = ParamDoc::ParseInt("l_id", ParamDoc::Attribute(item, "l_id"));
+        const std::int64_t id = ParamDoc::ParseInt("l_id", ParamDoc::Attribute(item, "l_id"));
         const std::string_view code = ParamDoc::Attribute(item, "vc_code");
-        store.Prepare("INSERT INTO copy_items (l_ord, l_id, vc_code) VALUES (?, ?, ?)")
-            .Bind(1, ++order)
-            .Bind(2, target)
-            .Bind(3, code)
-            .Exec();
+        auto target = std::find_if(targets.begin(), targets.end(), [id](const Target& t) { return t.id == id; });
+        if (target == targets.end()) {
+            RequireTarget(store, id);
+            targets.push_back({id, {}});
+            target = targets.end() - 1;
+        }
+        if (sourceCodes.find(code) == sourceCodes.end())
+            throw Refusal("源方案模板[" + sourceName + "]中没有属性代码[" + text::Quote(code) + "]");
+        ++order;
+        if (target->codes.insert(code).second)
+            batch.Add({order, static_cast<std::int64_t>(target->codes.size()), id, code});
     }
     if (order == 0)
         throw Refusal("复制参数中没有要复制的明细[Item]");
+    batch.Flush();
+    std::vector<std::int64_t> ids;
+    for (const Target& t : targets)
+        ids.push_back(t.id);
+    return ids;
 }
 
-void CheckStaged(Store& store, std::int64_t source, const std::string& sourceName)
+// Copies the staged codes of one target: codes it holds take the source's values, new ones
+// are appended in document order. Into a target without items every code is new and its
+// number is known from staging, which spares the numbering pass.
+void CopyInto(Store& store, std::int64_t source, std::int64_t target)
 {
-    Statement& target = store.Prepare(
-        "SELECT c.l_id FROM copy_items c LEFT JOIN templates t ON t.l_id = c.l_id "
-        "WHERE t.l_id IS NULL OR c.l_id = 0 ORDER BY c.l_ord LIMIT 1");
-    if (target.Step()) {
-        const std::int64_t bad = target.Int(0);
-        while (target.Step()) {
-        }
-        RequireTarget(store, bad);
+    const bool holdsItems =
+        store.Prepare("SELECT count(*) FROM items WHERE l_id = ?").Bind(1, target).ScalarInt() > 0;
+    std::int64_t fresh = 0;
+    if (holdsItems) {
+        store.Prepare(
+            "UPDATE items AS t SET l_jtbz = s.l_jtbz, en_zzsl = s.en_zzsl, vc_jmsxzdm = s.vc_jmsxzdm "
+            "FROM copy_items c, items s "
+            "WHERE t.l_id = ? AND c.l_id = ? AND c.vc_code = t.vc_code AND s.l_id = ? AND s.vc_code = t.vc_code")
+            .Bind(1, target).Bind(2, target).Bind(3, source)
+            .Exec();
+        fresh = store.Prepare(
+            "SELECT count(*) FROM copy_items c WHERE c.l_id = ? AND NOT EXISTS "
+            "(SELECT 1 FROM items t WHERE t.l_id = ? AND t.vc_code = c.vc_code)")
+            .Bind(1, target).Bind(2, target).ScalarInt();
+    } else {
+        fresh = store.Prepare("SELECT count(*) FROM copy_items WHERE l_id = ?").Bind(1, target).ScalarInt();
     }
-    Statement& code = store.Prepare(
-        "SELECT c.vc_code FROM copy_items c WHERE NOT EXISTS "
-        "(SELECT 1 FROM items s WHERE s.l_id = ? AND s.vc_code = c.vc_code) ORDER BY c.l_ord LIMIT 1");
-    code.Bind(1, source);
-    if (code.Step()) {
-        const std::string bad(code.Text(0));
-        while (code.Step()) {
-        }
-        throw Refusal("源方案模板[" + sourceName + "]中没有属性代码[" + text::Quote(bad) + "]");
-    }
+    if (fresh == 0)
+        return;
+    const std::int64_t first = lookups::ReserveItemNumbers(store, target, fresh);
+    Statement& insert = store.Prepare(
+        holdsItems ? "INSERT INTO items (l_id, l_sx, vc_code, l_jtbz, en_zzsl, vc_jmsxzdm) "
+                     "SELECT c.l_id, CAST(? AS INTEGER) - 1 + row_number() OVER (ORDER BY c.l_ord), "
+                     "s.vc_code, s.l_jtbz, s.en_zzsl, s.vc_jmsxzdm "
+                     "FROM copy_items c JOIN items s ON s.l_id = ? AND s.vc_code = c.vc_code "
+                     "WHERE c.l_id = ? AND NOT EXISTS "
+                     "(SELECT 1 FROM items t WHERE t.l_id = c.l_id AND t.vc_code = c.vc_code)"
+                   : "INSERT INTO items (l_id, l_sx, vc_code, l_jtbz, en_zzsl, vc_jmsxzdm) "
+                     "SELECT c.l_id, CAST(? AS INTEGER) - 1 + c.l_pos, s.vc_code, s.l_jtbz, s.en_zzsl, s.vc_jmsxzdm "
+                     "FROM copy_items c JOIN items s ON s.l_id = ? AND s.vc_code = c.vc_code "
+                     "WHERE c.l_id = ?");
+    insert.Bind(1, first).Bind(2, source).Bind(3, target).Exec();
 }
 
 }  // namespace
@@ -122,43 +230,8 @@ void CopyMethods::CopyTo(MethodContext& ctx)
     const std::optional<std::string> sourceName = lookups::TemplateName(store, source);
     if (!sourceName)
         throw Refusal("源方案模板[" + std::to_string(source) + "]不存在");
-    StageItems(store, param.root());
-    CheckStaged(store, source, *sourceName);
-    // A code listed twice for one target is copied once.
-    store.Prepare("DELETE FROM copy_items WHERE l_ord NOT IN "
-                  "(SELECT min(l_ord) FROM copy_items GROUP BY l_id, vc_code)").Exec();
-
-    // Codes the target already holds take the source's values.
-    store.Prepare(
-        "UPDATE items AS t SET l_jtbz = s.l_jtbz, en_zzsl = s.en_zzsl, vc_jmsxzdm = s.vc_jmsxzdm "
-        "FROM copy_items c, items s "
-        "WHERE t.l_id = c.l_id AND t.vc_code = c.vc_code AND s.l_id = ? AND s.vc_code = c.vc_code")
-        .Bind(1, source)
-        .Exec();
-
-    // New codes are appended to each target in document order.
-    std::vector<std::int64_t> targets;
-    Statement& list = store.Prepare("SELECT l_id FROM copy_items GROUP BY l_id ORDER BY min(l_ord)");
-    while (list.Step())
-        targets.push_back(list.Int(0));
-    for (const std::int64_t target : targets) {
-        const std::int64_t fresh = store.Prepare(
-            "SELECT count(*) FROM copy_items c WHERE c.l_id = ? AND NOT EXISTS "
-            "(SELECT 1 FROM items t WHERE t.l_id = ? AND t.vc_code = c.vc_code)")
-            .Bind(1, target).Bind(2, target).ScalarInt();
-        if (fresh == 0)
-            continue;
-        const std::int64_t first = lookups::ReserveItemNumbers(store, target, fresh);
-        store.Prepare(
-            "INSERT INTO items (l_id, l_sx, vc_code, l_jtbz, en_zzsl, vc_jmsxzdm) "
-            "SELECT c.l_id, CAST(? AS INTEGER) - 1 + row_number() OVER (ORDER BY c.l_ord), "
-            "s.vc_code, s.l_jtbz, s.en_zzsl, s.vc_jmsxzdm "
-            "FROM copy_items c JOIN items s ON s.l_id = ? AND s.vc_code = c.vc_code "
-            "WHERE c.l_id = ? AND NOT EXISTS "
-            "(SELECT 1 FROM items t WHERE t.l_id = ? AND t.vc_code = c.vc_code)")
-            .Bind(1, first).Bind(2, source).Bind(3, target).Bind(4, target)
-            .Exec();
-    }
+    for (const std::int64_t target : StageItems(store, param.root(), source, *sourceName))
+        CopyInto(store, source, target);
 }
 
 }  // namespace vat

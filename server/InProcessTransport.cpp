@@ -16,7 +16,8 @@ namespace vat {
 
 namespace {
 
-enum class Access { Read, Write };
+// Own: the method is atomic by itself (one statement, or its own transaction).
+enum class Access { Read, Write, Own };
 
 struct Method {
     std::string_view name;
@@ -36,7 +37,7 @@ constexpr Method kMethods[] = {
     {"Zzsjsfapz_item", Access::Read, &ItemMethods::Item},
     {"ZzsjsfapzVc_code_item", Access::Read, &ItemMethods::FreeCodes},
     {"GetJmsxzdm_Zzsjsfapz", Access::Read, &ItemMethods::ReliefCodes},
-    {"AddZzsjsfapz", Access::Write, &ItemMethods::Add},
+    {"AddZzsjsfapz", Access::Own, &ItemMethods::Add},
     {"updateZzsjsfapz", Access::Write, &ItemMethods::Update},
     {"updateZzsjsfapzBatch", Access::Write, &ItemMethods::UpdateBatch},
     {"DeleteZzsjsfapz_Item", Access::Write, &ItemMethods::Delete},
@@ -90,8 +91,12 @@ int InProcessTransport::Call(const std::string& method, const std::string& param
         return -1;
     }
     try {
-        Transaction tx(*m_store, m->access == Access::Write);
         MethodContext ctx{*m_store, m_user, param, reply};
+        if (m->access == Access::Own) {
+            m->run(ctx);
+            return 0;
+        }
+        Transaction tx(*m_store, m->access == Access::Write);
         m->run(ctx);
         tx.Commit();
         return 0;

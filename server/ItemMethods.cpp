@@ -137,7 +137,81 @@ void ItemMethods::ReliefCodes(MethodContext& ctx)
     ctx.reply = out.Finish();
 }
 
+// Adding one item is the call desktops make most over a network, so on PostgreSQL it is one
+// statement (one round trip, atomic by itself): the checks, the counter and the insert.
+const char* const kAddOnPostgres = R"SQL(
+WITH chk AS (
+  SELECT (SELECT l_rights FROM users WHERE vc_code = $1::text) AS rights,
+         (SELECT vc_name_mb FROM templates WHERE l_id = $2::integer) AS tname,
+         EXISTS (SELECT 1 FROM attributes WHERE vc_code = $3::text) AS known,
+         EXISTS (SELECT 1 FROM items WHERE l_id = $2::integer AND vc_code = $3::text) AS held,
+         ($6::text IS NULL OR EXISTS (SELECT 1 FROM relief_codes WHERE vc_jmsxzdm = $6::text)) AS relief_ok),
+c AS (
+  UPDATE item_counters SET l_last_sx = l_last_sx + 1
+  WHERE l_id = $2::integer AND $2::integer <> 0
+    AND (SELECT coalesce(rights, 0) & 1 = 1 AND tname IS NOT NULL AND known AND NOT held AND relief_ok FROM chk)
+  RETURNING l_last_sx),
+ins AS (
+  INSERT INTO items (l_id, l_sx, vc_code, l_jtbz, en_zzsl, vc_jmsxzdm)
+  SELECT $2::integer, l_last_sx, $3::text, $4::integer, $5::numeric, $6::text FROM c RETURNING l_sx)
+SELECT coalesce(rights, 0), tname, CASE WHEN known THEN 1 ELSE 0 END, CASE WHEN held THEN 1 ELSE 0 END,
+       CASE WHEN relief_ok THEN 1 ELSE 0 END, (SELECT count(*) FROM ins)
+FROM chk)SQL";
+
 void ItemMethods::Add(MethodContext& ctx)
+{
+    if (ctx.store.dialect() == Dialect::Postgres && AddInOneStatement(ctx))
+        return;
+    Transaction tx(ctx.store, true);
+    AddInTransaction(ctx);
+    tx.Commit();
+}
+
+bool ItemMethods::AddInOneStatement(MethodContext& ctx)
+{
+    Store& store = ctx.store;
+    const ParamDoc param(ctx.param);
+    const std::int64_t id = param.Int("l_id");
+    const std::string_view code = param.Text("vc_code");
+    const ItemValues v = ItemValues::CheckForm(param.TextOr("l_jtbz", ""), param.TextOr("en_zzsl", ""),
+                                               param.TextOr("vc_jmsxzdm", ""));
+    Statement& st = store.Prepare(kAddOnPostgres);
+    st.Bind(1, ctx.user).Bind(2, id).Bind(3, code).Bind(4, v.flag).Bind(5, v.rate).BindOptional(6, v.relief);
+    try {
+        if (!st.Step())
+            return false;
+    } catch (const StoreError& e) {
+        // Another client added the same code between our check and our insert.
+        if (e.kind() != StoreError::Kind::UniqueViolation)
+            throw;
+        const std::string name = lookups::RequireTemplate(store, id);
+        throw Refusal("属性代码[" + text::Quote(code) + "]已存在于方案模板[" + name + "]");
+    }
+    const bool rights = (st.Int(0) & 1) != 0;
+    const bool exists = !st.IsNull(1);
+    const std::string name(st.Text(1));
+    const bool known = st.Int(2) != 0, held = st.Int(3) != 0, reliefOk = st.Int(4) != 0;
+    const bool added = st.Int(5) == 1;
+    while (st.Step()) {
+    }
+    if (added)
+        return true;
+    if (!rights)
+        throw Refusal("用户[" + text::Quote(ctx.user) + "]没有修改计税方案明细的权限");
+    if (!exists)
+        throw Refusal("方案模板[" + std::to_string(id) + "]不存在");
+    if (id == lookups::kPublicTemplateId)
+        throw Refusal("不能修改公共模板[" + name + "]");
+    if (!known)
+        throw Refusal("属性代码[" + text::Quote(code) + "]不存在");
+    if (held)
+        throw Refusal("属性代码[" + text::Quote(code) + "]已存在于方案模板[" + name + "]");
+    if (!reliefOk)
+        throw Refusal("减免性质代码[" + text::Quote(v.relief) + "]不存在");
+    return false;  // every check passed but the template has no counter row yet
+}
+
+void ItemMethods::AddInTransaction(MethodContext& ctx)
 {
     Store& store = ctx.store;
     lookups::RequireItemRight(store, ctx.user);

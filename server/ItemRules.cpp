@@ -67,8 +67,22 @@ std::string ItemValues::CanonicalDecimal(std::string_view text, int& decimals)
     return out;
 }
 
-ItemValues ItemValues::Check(Store& store, std::string_view flagText, std::string_view rateText,
+ItemValues ItemValues::Check(Store& store, std::string_view flag, std::string_view rate,
                              std::string_view relief)
+{
+    ItemValues v = CheckForm(flag, rate, relief);
+    RequireKnownRelief(store, v.relief);
+    return v;
+}
+
+void ItemValues::RequireKnownRelief(Store& store, const std::string& relief)
+{
+    if (!relief.empty() &&
+        store.Prepare("SELECT count(*) FROM relief_codes WHERE vc_jmsxzdm = ?").Bind(1, relief).ScalarInt() == 0)
+        throw Refusal("减免性质代码[" + text::Quote(relief) + "]不存在");
+}
+
+ItemValues ItemValues::CheckForm(std::string_view flagText, std::string_view rateText, std::string_view relief)
 {
     ItemValues v;
     v.flag = ParamDoc::ParseInt("l_jtbz", flagText);
@@ -92,13 +106,8 @@ ItemValues ItemValues::Check(Store& store, std::string_view flagText, std::strin
         throw Refusal("计提标志[" + std::to_string(v.flag) + "]的计提比例不能为0");
 
     v.relief = std::string(text::Trim(relief));
-    if (!v.relief.empty()) {
-        if (!AllowsRelief(v.flag))
-            throw Refusal("计提标志[" + std::to_string(v.flag) + "]不能设置减免性质代码[" +
-                          text::Quote(v.relief) + "]");
-        if (store.Prepare("SELECT count(*) FROM relief_codes WHERE vc_jmsxzdm = ?").Bind(1, v.relief).ScalarInt() == 0)
-            throw Refusal("减免性质代码[" + text::Quote(v.relief) + "]不存在");
-    }
+    if (!v.relief.empty() && !AllowsRelief(v.flag))
+        throw Refusal("计提标志[" + std::to_string(v.flag) + "]不能设置减免性质代码[" + text::Quote(v.relief) + "]");
     return v;
 }
 

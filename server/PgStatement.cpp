@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -29,6 +30,18 @@ void ThrowPg(pg_conn* conn, pg_result* result)
 
 std::string NumberPlaceholders(std::string_view sql, int& count)
 {
+    // A text already numbered ($1, $2 ...) is PostgreSQL's own; it may repeat a parameter.
+    if (sql.find('?') == std::string_view::npos) {
+        count = 0;
+        for (std::size_t i = sql.find('$'); i != std::string_view::npos; i = sql.find('$', i + 1)) {
+            int n = 0;
+            std::size_t j = i + 1;
+            while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9')
+                n = n * 10 + (sql[j++] - '0');
+            count = std::max(count, n);
+        }
+        return std::string(sql);
+    }
     std::string out;
     out.reserve(sql.size() + 16);
     count = 0;

@@ -45,7 +45,8 @@ private:
 // Throws StoreError for a failed result (and frees it).
 [[noreturn]] void ThrowPg(pg_conn* conn, pg_result* result);
 
-// "a = ? AND b = ?" -> "a = $1 AND b = $2"; quoted literals are left alone.
+// "a = ? AND b = ?" -> "a = $1 AND b = $2"; quoted literals are left alone. A text without
+// "?" is taken as numbered already, and `count` is its highest $n.
 std::string NumberPlaceholders(std::string_view sql, int& count);
 
 }  // namespace vat

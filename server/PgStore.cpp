@@ -55,7 +55,7 @@ PgStore::~PgStore()
 
 Statement& PgStore::Prepare(std::string_view sql)
 {
-    auto it = m_statements.find(std::string(sql));
+    auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
         auto statement = std::make_unique<PgStatement>(m_conn, "vat_" + std::to_string(++m_nextName), sql);
         it = m_statements.emplace(std::string(sql), std::move(statement)).first;

@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/StatementCache.h"
+
 struct pg_conn;
 
 namespace vat {
@@ -35,7 +37,7 @@ private:
     std::string m_role;
     bool m_inTransaction = false;
     int m_nextName = 0;
-    std::unordered_map<std::string, std::unique_ptr<PgStatement>> m_statements;
+    StatementCache<PgStatement> m_statements;
 };
 
 }  // namespace vat

@@ -104,13 +104,18 @@ void Schema::Upgrade(Store& store)
 
 void Schema::PrepareSession(Store& store)
 {
+    // One row per (target, code): a code listed twice for a target is staged once. l_pos is
+    // the code's place among its target's codes, in document order.
     if (store.dialect() == Dialect::Postgres)
         store.ExecScript("SET client_min_messages = warning;"
                          "CREATE TEMP TABLE IF NOT EXISTS copy_items ("
-                         "l_ord INTEGER NOT NULL, l_id INTEGER NOT NULL, vc_code TEXT NOT NULL)");
+                         "l_ord INTEGER NOT NULL, l_pos INTEGER NOT NULL, l_id INTEGER NOT NULL, vc_code TEXT NOT NULL, "
+                         "PRIMARY KEY (l_id, vc_code))");
     else
-        store.ExecScript("CREATE TEMP TABLE IF NOT EXISTS copy_items ("
-                         "l_ord INTEGER NOT NULL, l_id INTEGER NOT NULL, vc_code TEXT NOT NULL)");
+        store.ExecScript("PRAGMA temp_store = MEMORY;"
+                         "CREATE TEMP TABLE IF NOT EXISTS copy_items ("
+                         "l_ord INTEGER NOT NULL, l_pos INTEGER NOT NULL, l_id INTEGER NOT NULL, vc_code TEXT NOT NULL, "
+                         "PRIMARY KEY (l_id, vc_code)) WITHOUT ROWID");
 }
 
 }  // namespace vat

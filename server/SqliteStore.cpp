@@ -91,7 +91,7 @@ SqliteStore::~SqliteStore()
 
 Statement& SqliteStore::Prepare(std::string_view sql)
 {
-    auto it = m_statements.find(std::string(sql));
+    auto it = m_statements.find(sql);
     if (it == m_statements.end())
         it = m_statements.emplace(std::string(sql), std::make_unique<SqliteStatement>(m_db, sql))
                  .first;

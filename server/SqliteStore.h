@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/StatementCache.h"
+
 struct sqlite3;
 
 namespace vat {
@@ -37,7 +39,7 @@ private:
     explicit SqliteStore(sqlite3* db);
     sqlite3* m_db;  // Owned.
     bool m_inTransaction = false;
-    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_statements;
+    StatementCache<SqliteStatement> m_statements;
 };
 
 }  // namespace vat
