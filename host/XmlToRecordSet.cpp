@@ -32,8 +32,8 @@ char* scratchCopy(const char* text, size_t length)
 }
 
 // A field name as the row attributes spell it, compared with its terminator in two words
-// (names up to 15 bytes) or by memcmp. Attribute names lie in the padded parse buffer, so
-// reading past a shorter name stays inside it.
+// (names up to 15 bytes) or by strcmp. Attribute names lie in the padded parse buffer, so
+// reading 16 bytes from one stays inside it.
 class AttributeName {
 public:
     explicit AttributeName(std::string name) : m_name(std::move(name))
@@ -53,7 +53,7 @@ public:
     bool matches(const char* attribute) const
     {
         if (!m_short)
-            return std::memcmp(attribute, m_name.c_str(), m_name.size() + 1) == 0;
+            return std::strcmp(attribute, m_name.c_str()) == 0;
         uint64_t a, b;
         std::memcpy(&a, attribute, 8);
         std::memcpy(&b, attribute + 8, 8);

@@ -154,3 +154,16 @@ TEST(ReplyFormat, LengthFormReadsTextWithoutTerminator)
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->TextAt(1, 0), "x");
 }
+
+TEST(ReplyFormat, MatchesLongFieldNamesAndAttributesOutOfOrder)
+{
+    const QByteArray name(40, 'N');
+    RecordsetPtr rows = parse("<rowset><fields><field name=\"A\" type=\"int\"/><field name=\"" + name
+                              + "\" type=\"string\"/></fields><row " + name + "=\"x\" A=\"1\"/><row " + name
+                              + "=\"y\"/></rowset>");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->TextAt(1, 1), "x");
+    EXPECT_EQ(rows->ValueAt(1, 0).toInt(), 1);
+    EXPECT_EQ(rows->TextAt(2, 1), "y");
+    EXPECT_TRUE(rows->IsNullAt(2, 0));
+}
