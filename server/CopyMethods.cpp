@@ -1,5 +1,6 @@
 #include "server/CopyMethods.h"
 
+#include "server/BatchInsert.h"
 #include "server/Lookups.h"
 #include "server/MethodContext.h"
 #include "server/ParamDoc.h"
@@ -45,58 +46,6 @@ CodeSet SourceCodes(Store& store, std::int64_t source)
     return codes;
 }
 
-struct StagedItem {
-    std::int64_t order;
-    std::int64_t position;
-    std::int64_t target;
-    std::string_view code;
-};
-
-// Rows go to the scratch table in batches: one statement per row would cost more than the copy.
-class StagingBatch {
-public:
-    static constexpr std::size_t kRows = 64;
-    explicit StagingBatch(Store& store) : m_store(store) {}
-
-    void Add(const StagedItem& item)
-    {
-        m_rows.push_back(item);
-        if (m_rows.size() == kRows)
-            Flush();
-    }
-    void Flush()
-    {
-        if (m_rows.empty())
-            return;
-        const std::string& sql = m_rows.size() == kRows ? FullSql() : Sql(m_rows.size());
-        Statement& st = m_store.Prepare(sql);
-        int p = 0;
-        for (const StagedItem& r : m_rows) {
-            st.Bind(p + 1, r.order).Bind(p + 2, r.position).Bind(p + 3, r.target).Bind(p + 4, r.code);
-            p += 4;
-        }
-        st.Exec();
-        m_rows.clear();
-    }
-
-private:
-    static std::string Sql(std::size_t rows)
-    {
-        std::string sql = "INSERT INTO copy_items (l_ord, l_pos, l_id, vc_code) VALUES ";
-        for (std::size_t i = 0; i < rows; ++i)
-            sql += i ? ",(?, ?, ?, ?)" : "(?, ?, ?, ?)";
-        return sql;
-    }
-    static const std::string& FullSql()
-    {
-        static const std::string sql = Sql(kRows);
-        return sql;
-    }
-
-    Store& m_store;
-    std::vector<StagedItem> m_rows;
-};
-
 // Checks every item of the document and stages it in the connection's scratch table, in
 // document order; a code listed twice for one target is staged once. Returns the targets in
 // order of first appearance.
@@ -110,7 +59,7 @@ std::vector<std::int64_t> StageItems(Store& store, pugi::xml_node root, std::int
     const CodeSet sourceCodes = SourceCodes(store, source);
     std::vector<Target> targets;
     store.Prepare("DELETE FROM copy_items").Exec();
-    StagingBatch batch(store);
+    BatchInsert batch(store, "INSERT INTO copy_items (l_ord, l_pos, l_id, vc_code)", 4);
     std::int64_t order = 0;
     for (pugi::xml_node item = root.child("Item"); item; item = item.next_sibling("Item")) {
         const std::int64_t id = ParamDoc::ParseInt("l_id", ParamDoc::Attribute(item, "l_id"));
@@ -124,8 +73,10 @@ std::vector<std::int64_t> StageItems(Store& store, pugi::xml_node root, std::int
         if (sourceCodes.find(code) == sourceCodes.end())
             throw Refusal("源方案模板[" + sourceName + "]中没有属性代码[" + text::Quote(code) + "]");
         ++order;
-        if (target->codes.insert(code).second)
-            batch.Add({order, static_cast<std::int64_t>(target->codes.size()), id, code});
+        if (target->codes.insert(code).second) {
+            batch.Int(order).Int(static_cast<std::int64_t>(target->codes.size())).Int(id).Text(code);
+            batch.EndRow();
+        }
     }
     if (order == 0)
         throw Refusal("复制参数中没有要复制的明细[Item]");

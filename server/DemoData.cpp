@@ -1,5 +1,6 @@
 #include "server/DemoData.h"
 
+#include "server/BatchInsert.h"
 #include "server/Lookups.h"
 #include "server/Store.h"
 
@@ -204,15 +205,13 @@ void AddTemplate(Store& store, std::int64_t id, const std::string& name, std::in
 void AddItems(Store& store, std::int64_t templateId, const std::vector<const Attribute*>& attrs, bool plain)
 {
     std::int64_t sx = lookups::ReserveItemNumbers(store, templateId, static_cast<std::int64_t>(attrs.size()));
-    const char* sql = "INSERT INTO items (l_id, l_sx, vc_code, l_jtbz, en_zzsl, vc_jmsxzdm) "
-                      "VALUES (?, ?, ?, ?, ?, ?)";
+    BatchInsert items(store, "INSERT INTO items (l_id, l_sx, vc_code, l_jtbz, en_zzsl, vc_jmsxzdm)", 6);
     for (const Attribute* a : attrs) {
         const ItemValue v = plain ? ItemValue{0, "0", ""} : TreatmentOf(*a);
-        Statement& st = store.Prepare(sql);
-        st.Bind(1, templateId).Bind(2, sx++).Bind(3, a->code).Bind(4, std::int64_t{v.flag}).Bind(5, v.rate);
-        st.BindOptional(6, v.relief);
-        st.Exec();
+        items.Int(templateId).Int(sx++).Text(a->code).Int(v.flag).Text(v.rate).OptionalText(v.relief);
+        items.EndRow();
     }
+    items.Flush();
 }
 
 void AddUser(Store& store, const std::string& code, const std::string& name, std::int64_t rights,
@@ -260,11 +259,13 @@ void DemoData::SeedDemo(Store& store)
             .Bind(1, static_cast<std::int64_t>(i + 1)).Bind(2, kAccountSets[i]).Exec();
 
     const std::vector<Attribute> attrs = DemoAttributes();
-    for (const Attribute& a : attrs)
-        store.Prepare("INSERT INTO attributes (vc_code, vc_name_hs, vc_sclb, vc_zqlb) VALUES (?, ?, ?, ?) "
-                      "ON CONFLICT DO NOTHING")
-            .Bind(1, a.code).Bind(2, a.name).Bind(3, std::to_string(a.market)).Bind(4, std::to_string(a.category))
-            .Exec();
+    BatchInsert attributes(store, "INSERT INTO attributes (vc_code, vc_name_hs, vc_sclb, vc_zqlb)", 4,
+                           "ON CONFLICT DO NOTHING");
+    for (const Attribute& a : attrs) {
+        attributes.Text(a.code).Text(a.name).Text(std::to_string(a.market)).Text(std::to_string(a.category));
+        attributes.EndRow();
+    }
+    attributes.Flush();
 
     AddUser(store, "admin", "系统管理员", 0xFF, 1, 12);
     AddUser(store, "zhangsan", "张三", 0x03, 1, 8);
@@ -327,23 +328,24 @@ void DemoData::Generate(Store& store, int attributes, int templates, int itemsPe
     };
     const int markets = static_cast<int>(std::size(kMarkets));
     const int kinds = static_cast<int>(std::size(kSecurityKinds));
+    BatchInsert codes(store, "INSERT INTO attributes (vc_code, vc_name_hs, vc_sclb, vc_zqlb)", 4,
+                      "ON CONFLICT DO NOTHING");
     for (int i = 0; i < attributes; ++i) {
         char code[16];
         std::snprintf(code, sizeof code, "G%07d", i + 1);
         const int market = 1 + i % markets;
         const int kind = 1 + (i / markets) % kinds;
-        store.Prepare("INSERT INTO attributes (vc_code, vc_name_hs, vc_sclb, vc_zqlb) VALUES (?, ?, ?, ?) "
-                      "ON CONFLICT DO NOTHING")
-            .Bind(1, std::string_view(code))
-            .Bind(2, std::string(kMarketShort[market]) + kSecurityKinds[kind - 1].name + "生成属性" + std::to_string(i + 1))
-            .Bind(3, std::to_string(market))
-            .Bind(4, std::to_string(kind))
-            .Exec();
+        codes.Text(code)
+            .Text(std::string(kMarketShort[market]) + kSecurityKinds[kind - 1].name + "生成属性" + std::to_string(i + 1))
+            .Text(std::to_string(market))
+            .Text(std::to_string(kind));
+        codes.EndRow();
         tick(1);
     }
+    codes.Flush();
     std::int64_t id = store.Prepare("SELECT coalesce(max(l_id), 0) FROM templates").ScalarInt();
     const int items = itemsPerTemplate < attributes ? itemsPerTemplate : attributes;
-    const char* insert = "INSERT INTO items (l_id, l_sx, vc_code, l_jtbz, en_zzsl, vc_jmsxzdm) VALUES (?, ?, ?, ?, ?, ?)";
+    BatchInsert insert(store, "INSERT INTO items (l_id, l_sx, vc_code, l_jtbz, en_zzsl, vc_jmsxzdm)", 6);
     for (int t = 0; t < templates; ++t) {
         ++id;
         AddTemplate(store, id, "生成方案" + std::to_string(id), 1);
@@ -351,12 +353,11 @@ void DemoData::Generate(Store& store, int attributes, int templates, int itemsPe
             char code[16];
             std::snprintf(code, sizeof code, "G%07d", (i + t) % attributes + 1);
             const ItemValue& v = kValues[(i + t) % std::size(kValues)];
-            Statement& st = store.Prepare(insert);
-            st.Bind(1, id).Bind(2, std::int64_t{i + 1}).Bind(3, std::string_view(code)).Bind(4, std::int64_t{v.flag});
-            st.Bind(5, v.rate).BindOptional(6, v.relief);
-            st.Exec();
+            insert.Int(id).Int(i + 1).Text(code).Int(v.flag).Text(v.rate).OptionalText(v.relief);
+            insert.EndRow();
             tick(1);
         }
+        insert.Flush();
         store.Prepare("UPDATE item_counters SET l_last_sx = ? WHERE l_id = ?").Bind(1, std::int64_t{items}).Bind(2, id).Exec();
     }
     const std::int64_t seq =

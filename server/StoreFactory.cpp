@@ -5,8 +5,11 @@
 #include "server/Schema.h"
 #include "server/SqliteStore.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace vat {
 
@@ -45,11 +48,26 @@ std::unique_ptr<Store> OpenSqlite(const std::string& path, const StoreOptions& o
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
-    std::unique_ptr<Store> store = SqliteStore::Open(path, true);
-    Prepare(*store);
-    if (options.seedDemoWhenNew)
-        DemoData::SeedDemo(*store);
-    return store;
+    // Built under a scratch name and renamed when complete, so that a crash during the first
+    // run never leaves a half-made store that later opens would refuse.
+    const std::string scratch = path + ".creating." + std::to_string(getpid());
+    {
+        std::unique_ptr<Store> store = SqliteStore::Open(scratch, true);
+        Prepare(*store);
+        if (options.seedDemoWhenNew)
+            DemoData::SeedDemo(*store);
+    }  // closing folds the write-ahead log into the file
+    // A hard link never replaces a store that another process finished first.
+    const int linked = link(scratch.c_str(), path.c_str());
+    const int linkError = errno;
+    std::filesystem::remove(scratch, ec);
+    if (linked != 0 && linkError != EEXIST) {
+        error = "无法创建数据文件[" + path + "]: " + std::strerror(linkError);
+        return nullptr;
+    }
+    StoreOptions existing = options;
+    existing.create = false;
+    return OpenSqlite(path, existing, error);
 }
 
 }  // namespace

@@ -105,10 +105,12 @@ int Generate(const Options& o)
     if (!store)
         return kUsage;
     vat::DemoData::Generate(*store, static_cast<int>(attributes), static_cast<int>(templates),
-                            static_cast<int>(items), [](double share) {
-                                std::fprintf(stderr, "\rgenerate: %3d%%", static_cast<int>(share * 100));
-                                if (share >= 1.0)
-                                    std::fprintf(stderr, "\n");
+                            static_cast<int>(items), [last = -1](double share) mutable {
+                                const int percent = static_cast<int>(share * 100);
+                                if (percent == last)
+                                    return;
+                                last = percent;
+                                std::fprintf(stderr, "\rgenerate: %3d%%%s", percent, percent >= 100 ? "\n" : "");
                             });
     return 0;
 }
