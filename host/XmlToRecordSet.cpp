@@ -3,6 +3,7 @@
 
 #include "platform/RecordsetBuilder.h"
 
+#include <QSet>
 #include <pugixml.hpp>
 
 #include <cstdint>
@@ -74,6 +75,7 @@ bool parseFlag(const char* text, bool& value)
 
 bool readFields(pugi::xml_node fieldsNode, std::vector<FieldDef>& fields, std::vector<AttributeName>& names)
 {
+    QSet<QString> seen;  // names ignoring case: a field is found by name in any case
     for (pugi::xml_node n = fieldsNode.first_child(); n; n = n.next_sibling()) {
         if (n.type() == pugi::node_comment)
             continue;
@@ -84,9 +86,10 @@ bool readFields(pugi::xml_node fieldsNode, std::vector<FieldDef>& fields, std::v
         if (!*name || !RecordsetBuilder::ParseFieldType(n.attribute("type").value(), f.DataType))
             return false;
         f.Name = QString::fromUtf8(name);
-        for (const FieldDef& other : fields)
-            if (other.Name.compare(f.Name, Qt::CaseInsensitive) == 0)
-                return false;
+        const QString folded = f.Name.toCaseFolded();
+        if (seen.contains(folded))
+            return false;
+        seen.insert(folded);
         if (pugi::xml_attribute scale = n.attribute("scale")) {
             qint64 v;
             if (!RecordsetBuilder::ParseInteger(scale.value(), v) || v < 0 || v > 30)
