@@ -72,18 +72,15 @@ void PgStore::ExecScript(const std::string& sql)
 void PgStore::Begin(bool)
 {
     Exec(m_conn, "BEGIN");
-    m_inTransaction = true;
 }
 
 void PgStore::Commit()
 {
     Exec(m_conn, "COMMIT");
-    m_inTransaction = false;
 }
 
 void PgStore::Rollback()
 {
-    m_inTransaction = false;
     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         Exec(m_conn, "ROLLBACK");
 }

@@ -28,14 +28,12 @@ public:
     void Begin(bool write) override;
     void Commit() override;
     void Rollback() override;
-    bool InTransaction() const override { return m_inTransaction; }
     std::string AuthenticatedUser() override { return m_role; }
 
 private:
     explicit PgStore(pg_conn* conn);
     pg_conn* m_conn;  // Owned.
     std::string m_role;
-    bool m_inTransaction = false;
     int m_nextName = 0;
     StatementCache<PgStatement> m_statements;
 };

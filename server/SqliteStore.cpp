@@ -108,18 +108,15 @@ void SqliteStore::Begin(bool write)
 {
     // A writer takes the write lock up front, so two writers queue instead of deadlocking.
     Exec(m_db, write ? "BEGIN IMMEDIATE" : "BEGIN");
-    m_inTransaction = true;
 }
 
 void SqliteStore::Commit()
 {
     Exec(m_db, "COMMIT");
-    m_inTransaction = false;
 }
 
 void SqliteStore::Rollback()
 {
-    m_inTransaction = false;
     if (!sqlite3_get_autocommit(m_db))
         Exec(m_db, "ROLLBACK");
 }

@@ -31,14 +31,12 @@ public:
     void Begin(bool write) override;
     void Commit() override;
     void Rollback() override;
-    bool InTransaction() const override { return m_inTransaction; }
 
     sqlite3* handle() const { return m_db; }
 
 private:
     explicit SqliteStore(sqlite3* db);
     sqlite3* m_db;  // Owned.
-    bool m_inTransaction = false;
     StatementCache<SqliteStatement> m_statements;
 };
 

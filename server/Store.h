@@ -56,8 +56,6 @@ public:
     virtual void Rollback() = 0;
     // The user the store authenticated, when it does (PostgreSQL's current_user), else empty.
     virtual std::string AuthenticatedUser() { return {}; }
-    // True while a transaction is open.
-    virtual bool InTransaction() const = 0;
 };
 
 // Rolls back in its destructor unless Commit() ran.
