@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -141,6 +143,28 @@ TEST_F(PrintTest, ThePreviewShowsTheTableAndSavesAPdf)
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(pdfPages(pdf), printer.PageCount());
     EXPECT_TRUE(pdfPageText(pdf, 1).contains("公共模板"));
+}
+
+TEST_F(PrintTest, WithoutPreviewThePrintDialogComesFirst)
+{
+    ItemGrid items(60);
+    const QString pdf = folder.filePath("direct.pdf");
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        SetShowModalHandler([&](QDialog* d) {
+            auto* dialog = qobject_cast<QPrintDialog*>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdf);
+            return int(accept ? QDialog::Accepted : QDialog::Rejected);
+        });
+        TRepPrintAction& printer = action(items, "直接打印");
+        printer.Preview = false;
+        EXPECT_EQ(printer.Execute(), accept);
+        EXPECT_EQ(QFileInfo::exists(pdf), accept);
+    }
+    EXPECT_TRUE(pdfPageText(pdf, 1).contains("直接打印"));
 }
 
 TEST_F(PrintTest, NoGridSaysSoAndPrintsNothing)
