@@ -40,15 +40,27 @@ inline void ReportRatio(const std::string& name, double ratio, double goal)
     figures().push_back({name, {}, {}, goal, ratio});
 }
 
-// Keeps the seconds per iteration of every run beside the console table.
+// Keeps the seconds per iteration of every run beside the console table; of repeated runs
+// the fastest, which is the least disturbed by other work on the machine.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && r.run_type == Run::RT_Iteration)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+        for (const Run& r : runs) {
+            if (r.iterations <= 0 || r.run_type != Run::RT_Iteration)
+                continue;
+            const double perIteration = r.real_accumulated_time / double(r.iterations);
+            // Repetitions of one case share its name without the "/repeats:N" part.
+            std::string name = r.benchmark_name();
+            if (const size_t at = name.find("/repeats:"); at != std::string::npos) {
+                const size_t end = name.find('/', at + 1);
+                name.erase(at, end == std::string::npos ? std::string::npos : end - at);
+            }
+            const auto it = seconds.find(name);
+            if (it == seconds.end() || perIteration < it->second)
+                seconds[name] = perIteration;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -120,12 +120,23 @@ void RowSorter::Sort(const RowStore& store, const std::vector<Key>& keys, std::v
         columns.push_back(extract(store, key, rows));
     std::vector<uint32_t> order(rows.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        for (const KeyColumn& c : columns)
-            if (const int r = c.compare(a, b))
-                return r < 0;
-        return false;
-    });
+    const KeyColumn& only = columns.front();
+    const bool anyNull = std::find(only.nulls.begin(), only.nulls.end(), 1) != only.nulls.end();
+    if (columns.size() == 1 && !anyNull && !only.text.empty()) {
+        // The common case, one text column without nulls: compare the keys alone.
+        const auto& keys = only.text;
+        if (only.descending)
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[b].compare(keys[a]) < 0; });
+        else
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            for (const KeyColumn& c : columns)
+                if (const int r = c.compare(a, b))
+                    return r < 0;
+            return false;
+        });
+    }
     std::vector<int> sorted(rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         sorted[i] = rows[order[i]];

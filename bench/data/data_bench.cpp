@@ -277,12 +277,12 @@ void reportMemory()
 
 }  // namespace
 
-BENCHMARK(BM_Parse_XmlToRecordSet)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Parse_PugixmlInPlace)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_Recordset)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Filter_SQLiteScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort_Recordset)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sort_CollatorKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_XmlToRecordSet)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Parse_PugixmlInPlace)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Filter_Recordset)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Filter_SQLiteScan)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Sort_Recordset)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Sort_CollatorKeys)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 VAT_BENCH_RATIO("XmlToRecordSet / pugixml in-place parse", "BM_Parse_XmlToRecordSet", "BM_Parse_PugixmlInPlace", 2.0);
 VAT_BENCH_RATIO("filter / SQLite table scan", "BM_Filter_Recordset", "BM_Filter_SQLiteScan", 0.3);
