@@ -46,7 +46,7 @@ ReadResult ReadRows(const QString& method, const QString& param, RecordsetPtr& r
         kyMsgBox(error, kCaption, 48);
         return ReadResult::Refused;
     }
-    const QByteArray text = reply.toString().toUtf8();
+    const QByteArray text = reply.toByteArray();
     XmlToRecordSet(text.constData(), size_t(text.size()), rows);
     return rows && rows->RecordCount() > 0 ? ReadResult::Rows : ReadResult::Empty;
 }

@@ -225,7 +225,7 @@ void TfrmkyZzsjspzDset::FillReliefCodes()
         return;
     }
     RecordsetPtr rows;
-    const QByteArray text = reply.toString().toUtf8();
+    const QByteArray text = reply.toByteArray();
     XmlToRecordSet(text.constData(), size_t(text.size()), rows);
     if (!rows || rows->RecordCount() == 0)
         return;

@@ -481,3 +481,33 @@ TEST_F(ItemEditorTest, Screenshots)
     EditSchemeItems(items, sx, QStringLiteral("1"), QStringLiteral("'a','b'"));
     EXPECT_EQ(shows, 4);
 }
+
+TEST_F(ItemEditorTest, FailureInsideTheCallReportsSaveError)
+{
+    const RecordsetPtr items = ItemsOf(QStringLiteral("1"));
+    items->MoveFirst();
+    const QString sx = items->Text(QStringLiteral("L_SX"));
+    int adds = 0;
+    // Something that is no refusal at all escapes from the call.
+    script->On("AddZzsjsfapz", [&](const std::string&, std::string&, std::string&) -> int { ++adds; throw 42; });
+    script->On("updateZzsjsfapz", [](const std::string&, std::string&, std::string&) -> int { throw 42; });
+    OnShow([](TfrmkyZzsjspzDset& form) {
+        if (form.EditMode == TfrmkyZzsjspzDset::ModeAdd) {
+            form.cbbCode->SetChecked(0, true);
+            form.cbbCode->SetChecked(1, true);
+        }
+        TypeRate(form, QStringLiteral("5"));
+        ClickOk(form);
+        EXPECT_TRUE(form.isVisible());
+        form.reject();
+    });
+    EXPECT_FALSE(AddSchemeItems(QStringLiteral("1")));
+    EXPECT_EQ(adds, 1) << "the loop stops";
+    EXPECT_FALSE(EditSchemeItems(items, sx, QStringLiteral("1"), QString()));
+    ASSERT_EQ(messages.size(), 2u);
+    for (const Message& m : messages) {
+        EXPECT_EQ(m.text, QStringLiteral("保存信息时出错"));
+        EXPECT_EQ(m.caption, kHint);
+        EXPECT_EQ(m.flags, 16);
+    }
+}
