@@ -267,6 +267,24 @@ bool RecordsetBuilder::setText(RowStore::TextRef& ref, const char* utf8, size_t 
 bool RecordsetBuilder::SetCellPadded(int row, int field, const char* zeroTerminated)
 {
     RowStore::Column& c = m_store->MutableColumn(field);
+    if (c.type == FieldType::Integer) {
+        // Up to nine digits cannot overflow; anything else takes the general path.
+        const char* p = zeroTerminated;
+        const bool negative = *p == '-';
+        if (negative)
+            ++p;
+        int32_t v = 0;
+        int digits = 0;
+        while (isDigit(*p) && digits < 9) {
+            v = v * 10 + (*p++ - '0');
+            ++digits;
+        }
+        if (digits > 0 && *p == 0) {
+            c.ints[size_t(row)] = negative ? -v : v;
+            m_store->ClearNull(row, field);
+            return true;
+        }
+    }
     if (c.type == FieldType::String) {
         // Decode while reading: the text is touched once. Needs room for the whole text
         // (at most one unit per byte); without it, measure and take the general path.
