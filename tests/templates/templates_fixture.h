@@ -11,6 +11,8 @@
 #include "templates/FormStatisticDef2.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,7 +28,14 @@ struct Message {
     QString text, caption;
     int flags;
     QString focus;  // object name of the dialog's focused control when the box came up
+    bool hourglass;  // the wait cursor was up
 };
+
+inline bool HourglassShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+}
 
 // What the server stores about one template, read back through the business methods.
 struct StoredTemplate {
@@ -48,7 +57,7 @@ protected:
             QString focus;
             if (current && current->focusWidget())
                 focus = current->focusWidget()->objectName();
-            messages.push_back({text, caption, flags, focus});
+            messages.push_back({text, caption, flags, focus, HourglassShown()});
             return kyIdOk;
         });
         SetShowModalHandler([this](QDialog* dialog) {
