@@ -23,6 +23,7 @@ constexpr int ClientWidth = 314;
 constexpr int ClientHeight = 463;
 constexpr int BorderWidth = 8;
 constexpr int Panel2Height = 32;
+// Designed at 12 pixels; a fallback CJK font is taller than 宋体, and a line never cuts its text.
 constexpr int LineHeight = 12;
 
 const QString AccountSetsCaption = QStringLiteral("获取所有用户账套信息");
@@ -208,12 +209,13 @@ void TStatisticDefForm2::LoadAccountSets(int templateId)
     const int nameField = AccountSetRows->FieldIndex(QStringLiteral("vc_name"));
     const int flagField = AccountSetRows->FieldIndex(QStringLiteral("l_flag"));
     const int count = AccountSetRows->RecordCount();
+    const int lineHeight = std::max(LineHeight, FundListBox->fontMetrics().height() + 2);
     for (int row = 1; row <= count; ++row) {
         const QString text = QString::number(AccountSetRows->ValueAt(row, idField).toInt()) + QLatin1Char('_')
                              + AccountSetRows->TextAt(row, nameField);
         auto* line = new QListWidgetItem(text, FundListBox);
         line->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        line->setSizeHint(QSize(0, LineHeight));
+        line->setSizeHint(QSize(0, lineHeight));
         const bool flagged = AccountSetRows->ValueAt(row, flagField).toInt() > 0;
         line->setCheckState(flagged ? Qt::Checked : Qt::Unchecked);
     }

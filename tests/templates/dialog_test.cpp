@@ -209,3 +209,31 @@ TEST_F(DialogTest, ProgramSetNameIsNotCutButCannotGrowByTyping)
 }
 
 }  // namespace
+
+namespace {
+
+// Edit mode on the demo store: every line readable inside the list; with VAT_SCREENSHOT_DIR
+// set the dialog is saved there as a picture.
+TEST_F(DialogTest, EditModeShowsEveryLineInsideTheList)
+{
+    TStatisticDefForm2 form;
+    form.DefinitionMode = TStatisticDefForm2::ModeEdit;
+    form.SetTemplateName(QStringLiteral("股票型基金计税方案"));
+    form.LoadAccountSets(1);
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.FundListBox->count(), 7);  // template 1's five sets and the two free ones
+    EXPECT_EQ(form.CheckedAccountSetIds(), "2,3,4,7,8");
+    const QRect viewport = form.FundListBox->viewport()->rect();
+    const QFontMetrics metrics(form.FundListBox->font());
+    for (int i = 0; i < form.FundListBox->count(); ++i) {
+        const QRect line = form.FundListBox->visualItemRect(form.FundListBox->item(i));
+        EXPECT_TRUE(viewport.contains(line)) << i;
+        EXPECT_GE(line.height(), metrics.height()) << "the text fits its line";
+    }
+    const QString folder = qEnvironmentVariable("VAT_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        form.grab().save(folder + QStringLiteral("/templates_edit_dialog.png"));
+}
+
+}  // namespace
