@@ -1,6 +1,7 @@
 #include "module/kySwhs_Zzsjsfapz.h"
 
 #include "host/TApplication.h"
+#include "items/ItemEditorEntries.h"
 #include "module/kyPubUtils.h"
 #include "scheme/kyZzsjspzMainfrm.h"
 
@@ -23,7 +24,11 @@ struct ModuleLifetime {
             g_startupError = e.what();
         }
     }
-    ~ModuleLifetime() { kyPubUtils::CloseSharedBlock(); }
+    ~ModuleLifetime()
+    {
+        ClearItemEditContext();
+        kyPubUtils::CloseSharedBlock();
+    }
 };
 
 ModuleLifetime g_lifetime __attribute__((init_priority(65535)));
