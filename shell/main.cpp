@@ -129,6 +129,7 @@ int main(int argc, char** argv)
 
     int result = 0;
     if (!screenshot.isEmpty()) {
+        window->setWindowState(Qt::WindowNoState);
         window->resize(1247, 735);
         window->show();
         QApplication::processEvents();
