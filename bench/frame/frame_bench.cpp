@@ -73,10 +73,14 @@ struct Screen {
     TBaseListFrame frame;
 };
 
+// Built on first use and freed before the application object goes.
+std::unique_ptr<Screen> g_big, g_small;
+
 Screen& BigScreen()
 {
-    static Screen screen(Big);
-    return screen;
+    if (!g_big)
+        g_big = std::make_unique<Screen>(Big);
+    return *g_big;
 }
 
 // One pass over a read-only copy, reading every row's two-field key.
@@ -162,8 +166,9 @@ void Paint(benchmark::State& state, Screen& s)
 void BM_Paint100k(benchmark::State& state) { Paint(state, BigScreen()); }
 void BM_Paint100(benchmark::State& state)
 {
-    static Screen small(100);
-    Paint(state, small);
+    if (!g_small)
+        g_small = std::make_unique<Screen>(100);
+    Paint(state, *g_small);
 }
 
 }  // namespace
@@ -183,5 +188,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return vatbench::RunAndReport(argc, argv);
+    const int result = vatbench::RunAndReport(argc, argv);
+    g_big.reset();
+    g_small.reset();
+    return result;
 }
