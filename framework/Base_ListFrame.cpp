@@ -364,11 +364,15 @@ void TBaseListFrame::SetLookField(const QString& value)
                 m_lookFields << n;
 }
 
+bool TBaseListFrame::FindEnabled() const
+{
+    return acFind->HasExecute();
+}
+
 void TBaseListFrame::SetFindEnabled(bool value)
 {
     if (value == FindEnabled())
         return;
-    m_findEnabled = value;
     if (value)
         acFind->OnExecute.Bind(this, &TBaseListFrame::acFindExecute);
     else

@@ -85,7 +85,7 @@ public:
     void SetSortEnabled(bool value);
     bool ColVisibility() const { return m_colVisibility; }
     void SetColVisibility(bool value);
-    bool FindEnabled() const { return m_findEnabled; }
+    bool FindEnabled() const;  // acFind has an execute handler
     void SetFindEnabled(bool value);
     bool VerifyEnabled() const { return m_verifyEnabled; }
     virtual void SetVerifyEnabled(bool value);
@@ -177,7 +177,6 @@ private:
     mutable TSelectIndex m_selectIndex;  // hashed lookups in Selects
     bool m_sortEnabled = false;
     bool m_colVisibility = false;
-    bool m_findEnabled = true;
     bool m_verifyEnabled = false;
     TVerifyModes m_verifyModes = vmUnVerify;
     bool m_showSerialNo = false;
