@@ -25,10 +25,6 @@
 
 using namespace Qt::StringLiterals;
 
-// Weak, so that the frame links in a build that does not carry the find dialog yet; the
-// command then does nothing.
-void RunFindDialog(TBaseListFrame* frame) __attribute__((weak));
-
 namespace {
 
 const QString SelectField = u"_Select"_s;
@@ -937,8 +933,7 @@ void TBaseListFrame::acUnVerifyExecute(TAction*) { RunNodeCommand(OnUnVerifyNode
 void TBaseListFrame::acRefreshExecute(TAction*) { RefreshData(); }
 void TBaseListFrame::acFindExecute(TAction*)
 {
-    if (&RunFindDialog)
-        RunFindDialog(this);
+    RunFindDialog(this);
 }
 
 void TBaseListFrame::acCloseExecute(TAction* /*Sender*/)
