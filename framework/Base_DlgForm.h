@@ -69,17 +69,17 @@ public:
     void reject() override;
 
     // Components (owned by the dialog through their parents).
-    QFrame* PanelHead;
-    QLabel* LabelDesc;
-    QLabel* lblSubTitleBottomLine;
-    QLabel* LabelTitle;
-    QLabel* ImageTool;
-    QLabel* imgbg;
-    QFrame* Bevel1;
-    QFrame* Bevel2;
-    QFrame* PanelFoot;
-    QPushButton* BBtnOK;
-    QPushButton* BBtnCancel;
+    QFrame* PanelHead = nullptr;
+    QLabel* LabelDesc = nullptr;
+    QLabel* lblSubTitleBottomLine = nullptr;
+    QLabel* LabelTitle = nullptr;
+    QLabel* ImageTool = nullptr;
+    QLabel* imgbg = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QFrame* PanelFoot = nullptr;
+    QPushButton* BBtnOK = nullptr;
+    QPushButton* BBtnCancel = nullptr;
 
 protected:
     virtual void FormCreate();

@@ -31,6 +31,6 @@ protected:
 private:
     void UpdateLook();
 
-    QCheckBox* m_checkBox;
+    QCheckBox* m_checkBox = nullptr;
     bool m_showCheckbox = false;
 };

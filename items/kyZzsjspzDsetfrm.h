@@ -40,20 +40,20 @@ public:
     static void SetLocked(TkyCheckComboBox* box, bool locked);
     static void SetLocked(QLineEdit* edit, bool locked);
 
-    QFrame* pnl2;
-    QFrame* pnl4;
-    QLabel* lbName;
-    TkyCheckComboBox* cbbCode;
-    QFrame* pnl3;
-    QLabel* lb1;
-    TkyComboBoxValue* cbbName;
-    QFrame* pnl1;
-    QLabel* Label1;
-    TkyComboBoxValue* cbbJtbz;
-    QLabel* Label3;
-    TkyComboBoxValue* cbbJmdm;
-    QLabel* Label4;
-    QLineEdit* edtJtbl;
+    QFrame* pnl2 = nullptr;
+    QFrame* pnl4 = nullptr;
+    QLabel* lbName = nullptr;
+    TkyCheckComboBox* cbbCode = nullptr;
+    QFrame* pnl3 = nullptr;
+    QLabel* lb1 = nullptr;
+    TkyComboBoxValue* cbbName = nullptr;
+    QFrame* pnl1 = nullptr;
+    QLabel* Label1 = nullptr;
+    TkyComboBoxValue* cbbJtbz = nullptr;
+    QLabel* Label3 = nullptr;
+    TkyComboBoxValue* cbbJmdm = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* edtJtbl = nullptr;
 
 protected:
     void FormCreate() override;

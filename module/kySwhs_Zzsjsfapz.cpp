@@ -1,7 +1,6 @@
 #include "module/kySwhs_Zzsjsfapz.h"
 
 #include "host/TApplication.h"
-#include "items/ItemEditorEntries.h"
 #include "module/kyPubUtils.h"
 #include "scheme/kyZzsjspzMainfrm.h"
 
@@ -24,11 +23,8 @@ struct ModuleLifetime {
             g_startupError = e.what();
         }
     }
-    ~ModuleLifetime()
-    {
-        ClearItemEditContext();
-        kyPubUtils::CloseSharedBlock();
-    }
+    // The item editor's context goes with the library's own globals.
+    ~ModuleLifetime() { kyPubUtils::CloseSharedBlock(); }
 };
 
 ModuleLifetime g_lifetime __attribute__((init_priority(65535)));

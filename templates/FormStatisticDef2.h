@@ -51,17 +51,17 @@ public:
     void CheckBox1Click();
 
     // Components
-    QTabWidget* PageControl1;
-    QWidget* TabSheet1;
-    QGroupBox* GroupBox1;
-    QLabel* Label2;
-    QLineEdit* EdtMBName;
-    QCheckBox* CheckBox1;
-    QGroupBox* GroupBox2;
-    QListWidget* FundListBox;
-    QFrame* Panel2;
-    QPushButton* BtnOK;
-    QPushButton* BtnCancel;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EdtMBName = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QListWidget* FundListBox = nullptr;
+    QFrame* Panel2 = nullptr;
+    QPushButton* BtnOK = nullptr;
+    QPushButton* BtnCancel = nullptr;
 
 protected:
     void FormCreate() override;
