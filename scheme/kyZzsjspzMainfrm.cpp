@@ -28,7 +28,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,35 +54,46 @@ QIcon TreeNodeIcon()
     return QIcon(pixmap);
 }
 
-QToolBar* NewToolBar(const QString& name, QWidget* parent)
+// A flat tool bar: a strip of tool buttons with their captions under the icons. Plain widgets
+// rather than a QToolBar, whose buttons could not follow their actions' visibility.
+QWidget* NewToolBar(const QString& name, QWidget* parent)
 {
-    auto* bar = new QToolBar(parent);
+    auto* bar = new QWidget(parent);
     bar->setObjectName(name);
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(24, 24));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+    row->addStretch(1);
     return bar;
 }
 
-TToolButton* AddButton(QToolBar* bar, const QString& name, TAction* action, TImageList* images)
+void AddToBar(QWidget* bar, QWidget* button)
+{
+    auto* row = static_cast<QHBoxLayout*>(bar->layout());
+    row->insertWidget(row->count() - 1, button);  // before the closing stretch
+}
+
+TToolButton* AddButton(QWidget* bar, const QString& name, TAction* action, TImageList* images)
 {
     auto* button = new TToolButton(action, images, bar);
     button->setObjectName(name);
-    bar->addWidget(button);
+    button->setAutoRaise(true);
+    AddToBar(bar, button);
     return button;
 }
 
 // A tool button with its own caption and icon and a click handler instead of an action.
-TToolButton* AddPlainButton(QToolBar* bar, const QString& name, const QString& caption, const QIcon& icon)
+TToolButton* AddPlainButton(QWidget* bar, const QString& name, const QString& caption, const QIcon& icon)
 {
     auto* button = new TToolButton(bar);
     button->setObjectName(name);
     button->setText(caption);
     button->setIcon(icon);
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(TToolButton::DefaultWidth, TToolButton::DefaultHeight);
-    bar->addWidget(button);
+    AddToBar(bar, button);
     return button;
 }
 

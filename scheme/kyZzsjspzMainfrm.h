@@ -8,7 +8,6 @@
 
 class QLabel;
 class QPushButton;
-class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TADODataSet;
@@ -43,7 +42,7 @@ public:
 
     // Template tree and its commands
     QWidget* Panel2 = nullptr;
-    QToolBar* tlb1 = nullptr;
+    QWidget* tlb1 = nullptr;
     TToolButton* btnAddFa = nullptr;
     TToolButton* btnEditFa = nullptr;
     TToolButton* btnCopy = nullptr;
@@ -62,7 +61,7 @@ public:
 
     // Item list
     QWidget* Panel1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    QWidget* ToolBar1 = nullptr;
     TToolButton* btnView = nullptr;
     TToolButton* btnacAdd = nullptr;
     TToolButton* ToolButton2 = nullptr;

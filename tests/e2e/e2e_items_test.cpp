@@ -175,3 +175,15 @@ TEST_F(EndToEndTest, ItemCommandsFollowTheRightsWordAndThePublicTemplate)
         EXPECT_FALSE(ButtonEnabled(name)) << name;
     EXPECT_TRUE(ButtonEnabled("btnEditFa")) << "template commands ignore the rights word";
 }
+
+// Pictures of the window for a person to look at: VAT_SCREENSHOT_DIR=/tmp/shots e2e_tests.
+TEST_F(EndToEndTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("VAT_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set VAT_SCREENSHOT_DIR to take pictures";
+    SelectTemplate(1);
+    Tick(Grid(), {2, 3, 5});
+    UpdateActions();
+    EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/scheme_window_items.png")));
+}
