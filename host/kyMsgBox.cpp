@@ -56,8 +56,8 @@ int ShowRealBox(const QString& text, const QString& caption, int flags)
     QMessageBox box(IconOf(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     const std::vector<ButtonSpec> specs = ButtonsOf(flags);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
-    for (const ButtonSpec& spec : specs)
-        buttons.emplace_back(box.addButton(spec.text, spec.role), spec.id);
+    for (const ButtonSpec& button : specs)
+        buttons.emplace_back(box.addButton(button.text, button.role), button.id);
 
     // Default button: the first unless MB_DEFBUTTON2/3 (0x100, 0x200) asks otherwise.
     const size_t defaultIndex = std::min<size_t>((flags & 0x300) >> 8, buttons.size() - 1);

@@ -8,7 +8,7 @@ using namespace frametest;
 TEST(FrameColumnSpec, ParsesOptionStrings)
 {
     struct Case {
-        const char* spec;
+        const char* options;
         int width;
         const char* caption;
         Qt::Alignment align;
@@ -40,8 +40,8 @@ TEST(FrameColumnSpec, ParsesOptionStrings)
             frame.FindColumn(QStringLiteral("F%1").arg(i), true);
         TColumnEh* column = frame.DBGridEh1->Columns()[2];
         column->Title().SetCaption("t");
-        frame.ApplyColumnSpec(column, QString::fromUtf8(c.spec));
-        SCOPED_TRACE(c.spec);
+        frame.ApplyColumnSpec(column, QString::fromUtf8(c.options));
+        SCOPED_TRACE(c.options);
         EXPECT_EQ(column->Width(), c.width);
         EXPECT_EQ(column->Title().Caption(), QString::fromUtf8(c.caption));
         EXPECT_EQ(column->Alignment(), c.align);
