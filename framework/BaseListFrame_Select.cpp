@@ -312,8 +312,8 @@ std::vector<std::unique_ptr<RowTest>> CompileConditions(TDBGridEh* grid, const R
 }
 
 // Deletes the records that fail a test. Each record is tested once, from the last backwards,
-// by its view position; the failures are then deleted from the last to the first, which
-// leaves the data set as deleting them during the walk would.
+// by its view position; the failures then go in one batch, which leaves the data set as
+// deleting them during the walk would, without shifting the rows once per record.
 void RemoveFailingRecords(TADODataSet& dataSet, std::vector<std::unique_ptr<RowTest>>& tests)
 {
     const RecordsetPtr rows = dataSet.Recordset();
@@ -327,10 +327,7 @@ void RemoveFailingRecords(TADODataSet& dataSet, std::vector<std::unique_ptr<RowT
             }
         }
     }
-    for (int recNo : failing) {
-        dataSet.SetRecNo(recNo);
-        dataSet.Delete();
-    }
+    dataSet.DeleteRecords(failing);
     dataSet.First();
 }
 

@@ -262,6 +262,18 @@ void Recordset::Delete()
         d->cursor = d->count() - 1;
 }
 
+void Recordset::DeleteAt(const std::vector<int>& positions)
+{
+    if (d->readOnly)
+        throw EDatabaseError(QStringLiteral("The record set is a read-only copy; rows cannot be deleted from it"));
+    d->sync();
+    for (int position : positions)
+        if (position >= 1 && position <= d->count())
+            d->store->MarkDeleted(d->view[size_t(position - 1)]);
+    d->sync();  // one compaction of the view and the sort order for all of them
+    d->cursor = 0;
+}
+
 size_t Recordset::MemoryUsage() const
 {
     return d->store->MemoryUsage() + sizeof(State) + (d->view.capacity() + d->sortedAll.capacity()) * sizeof(int);

@@ -65,6 +65,9 @@ public:
     // (or the new last) becomes current. Throws EDatabaseError on a read-only clone or
     // when there is no current row.
     void Delete();
+    // Removes the rows at these view positions (1-based, any order) in one pass; the cursor
+    // then stands on the first row.
+    void DeleteAt(const std::vector<int>& positions);
 
     // The cells behind the view, for code that reads many of them (locate, grids).
     const RowStore& Store() const;

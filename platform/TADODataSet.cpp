@@ -315,6 +315,16 @@ void TADODataSet::Delete()
     notifyData();
 }
 
+void TADODataSet::DeleteRecords(const std::vector<int>& recNos)
+{
+    if (IsEmpty() || recNos.empty())
+        return;
+    d->rows->DeleteAt(recNos);
+    d->bof = d->eof = IsEmpty();
+    notifyData();
+    notifyCurrent();
+}
+
 QVariant TADODataSet::ValueAt(int recNo, int field) const { return d->rows ? d->rows->ValueAt(recNo, field) : QVariant(); }
 QString TADODataSet::TextAt(int recNo, int field) const { return d->rows ? d->rows->TextAt(recNo, field) : QString(); }
 

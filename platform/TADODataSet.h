@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <vector>
 #include <functional>
 
 // The data set of a list (the `TADODataSet` stand-in). It binds a record set with
@@ -55,6 +56,9 @@ public:
     // (a plain value for one field, a QVariantList for several); texts compare ignoring case.
     bool Locate(const QString& keyFields, const QVariant& keyValues);
     void Delete();  // removes the current record; the following one (or the new last) is current
+    // Removes the records with these numbers in one pass (cheap for many records); the first
+    // remaining record is then current.
+    void DeleteRecords(const std::vector<int>& recNos);
 
     // View of the rows (for grids): position is 1-based like RecNo.
     QVariant ValueAt(int recNo, int field) const;

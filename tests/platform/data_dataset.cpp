@@ -293,3 +293,23 @@ TEST_F(DataSetTest, SuspendedControlsGetOneDataChangedOnResume)
     ds.EnableControls();         // unbalanced: harmless
     EXPECT_EQ(data.count(), 1);
 }
+
+TEST_F(DataSetTest, BatchDeleteUnderASortLeavesWhatOneByOneDeletesWould)
+{
+    RecordsetPtr clone = ds.Recordset()->Clone();
+    ds.SetSort("EN_ZZSL DESC");
+    ds.SetFilter("L_JTBZ <> 2");
+    ds.SetFiltered(true);
+    ASSERT_EQ(serials(ds), (QList<int>{4, 5, 1, 2, 7, 3}));
+    QSignalSpy changes(&ds, &TADODataSet::DataChanged);
+    ds.DisableControls();
+    ds.DeleteRecords({5, 1, 3, 99});  // any order; a number outside the view is ignored
+    ds.EnableControls();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(serials(ds), (QList<int>{5, 2, 3}));
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(current(), 5);
+    EXPECT_EQ(serials(*clone), (QList<int>{2, 3, 5, 6}));
+    ds.SetFiltered(false);
+    EXPECT_EQ(serials(ds), (QList<int>{5, 2, 6, 3})) << "the sort order keeps only live rows";
+}
