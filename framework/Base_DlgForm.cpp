@@ -30,24 +30,12 @@ QFont DialogFont()
     return font;
 }
 
-QIcon TwoStateIcon(const QString& strip)
-{
-    const QPixmap pixmap(strip);
-    QIcon icon;
-    if (pixmap.isNull())
-        return icon;
-    const int half = pixmap.width() / 2;
-    icon.addPixmap(pixmap.copy(0, 0, half, pixmap.height()), QIcon::Normal);
-    icon.addPixmap(pixmap.copy(half, 0, half, pixmap.height()), QIcon::Disabled);
-    return icon;
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& glyphs, int left)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(left, 8, 85, 25);
-    button->setIcon(TwoStateIcon(glyphs));
+    button->setIcon(TBaseDialogForm::TwoStateIcon(glyphs));
     // No default button: Enter does not press OK behind the user's back.
     button->setAutoDefault(false);
     return button;
@@ -506,4 +494,16 @@ void TBaseDialogForm::FormKeyPress(QObject*, QChar& key)
     }
     if (IsXmlReserved(key) && focused && IsPlainLineEdit(focused))
         key = QChar();
+}
+
+QIcon TBaseDialogForm::TwoStateIcon(const QString& strip)
+{
+    const QPixmap pixmap(strip);
+    QIcon icon;
+    if (pixmap.isNull())
+        return icon;
+    const int half = pixmap.width() / 2;
+    icon.addPixmap(pixmap.copy(0, 0, half, pixmap.height()), QIcon::Normal);
+    icon.addPixmap(pixmap.copy(half, 0, half, pixmap.height()), QIcon::Disabled);
+    return icon;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QPointer>
 #include <QSize>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     void ArrangeTabOrder();
     // Reading order: top to bottom, then left to right; 0 for a missing or the same control.
     static int CompareControlPositions(const QWidget* a, const QWidget* b);
+    // A button icon from a strip of two glyphs side by side: normal, then disabled.
+    static QIcon TwoStateIcon(const QString& strip);
 
     // With key preview on, every character typed in the dialog passes FormKeyPress first.
     void SetKeyPreview(bool on);

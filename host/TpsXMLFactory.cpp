@@ -1,5 +1,7 @@
 #include "host/TpsXMLFactory.h"
 
+#include "host/XmlText.h"
+
 #include <QDateTime>
 #include <pugixml.hpp>
 
@@ -22,30 +24,11 @@ QString ValueText(const QVariant& value)
     }
 }
 
-QString Escaped(const char* utf8)
-{
-    QString out;
-    for (const QChar c : QString::fromUtf8(utf8)) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
-        case '\t': out += QStringLiteral("&#9;"); break;
-        case '\n': out += QStringLiteral("&#10;"); break;
-        case '\r': out += QStringLiteral("&#13;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 QString AttributesText(const pugi::xml_node& node)
 {
     QString text;
     for (const pugi::xml_attribute& a : node.attributes())
-        text += QLatin1Char(' ') + QString::fromUtf8(a.name()) + QStringLiteral("=\"") + Escaped(a.value()) + QLatin1Char('"');
+        text += QLatin1Char(' ') + QString::fromUtf8(a.name()) + QStringLiteral("=\"") + XmlEscaped(QString::fromUtf8(a.value())) + QLatin1Char('"');
     return text;
 }
 

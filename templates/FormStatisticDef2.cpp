@@ -35,30 +35,18 @@ qsizetype GbkLength(const QString& text)
     return bytes.size();
 }
 
-QIcon TwoStateIcon(const QString& strip)
-{
-    const QPixmap pixmap(strip);
-    QIcon icon;
-    if (pixmap.isNull())
-        return icon;
-    const int half = pixmap.width() / 2;
-    icon.addPixmap(pixmap.copy(0, 0, half, pixmap.height()), QIcon::Normal);
-    icon.addPixmap(pixmap.copy(half, 0, half, pixmap.height()), QIcon::Disabled);
-    return icon;
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& glyphs)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(TwoStateIcon(glyphs));
+    button->setIcon(TBaseDialogForm::TwoStateIcon(glyphs));
     button->setAutoDefault(false);
     return button;
 }
 
 RecordsetPtr RowsOf(const QVariant& reply)
 {
-    const QByteArray text = reply.toString().toUtf8();
+    const QByteArray text = reply.toByteArray();
     RecordsetPtr rows;
     XmlToRecordSet(text.constData(), size_t(text.size()), rows);
     return rows;
