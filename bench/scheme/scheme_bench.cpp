@@ -55,10 +55,14 @@ struct Fixture {
     std::string param;
 };
 
+// Made on first use and freed before the QApplication goes: windows cannot outlive it.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture& Shared()
 {
-    static Fixture fixture;
-    return fixture;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void BM_SelectTemplateUntilPainted(benchmark::State& state)
@@ -133,5 +137,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return vatbench::RunAndReport(argc, argv);
+    const int result = vatbench::RunAndReport(argc, argv);
+    g_fixture.reset();
+    SetBusinessTransport(nullptr);
+    return result;
 }
