@@ -372,7 +372,8 @@ QString FindFieldType(TDBGridEh* grid, int columnIndex)
         return {};
     if (field->IsDateTime())
         return kTypeDate;
-    if (field->IsNumeric() && !HasKeyedPickList(column))
+    // A numeric column that offers a pick list is compared as text.
+    if (field->IsNumeric() && column->PickList().Count() == 0)
         return kTypeNumber;
     return kTypeString;
 }
@@ -657,9 +658,7 @@ void TSelectForm::RestoreLastSelect()
         } else {
             Edit[i]->setText(value);
         }
-        // Row 1 has its room from the start.
-        if (r > 1)
-            GrowByRow();
+        GrowByRow();
         ++r;
     }
 }

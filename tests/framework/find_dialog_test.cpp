@@ -174,7 +174,7 @@ TEST(FindDialog, RestoresTheLastConditionsSkippingFieldsNoLongerOffered)
     Dialog d;
     d.Run([&](TSelectForm& form) {
         EXPECT_EQ(form.RowCount, 4);
-        EXPECT_EQ(form.height(), 150 - 31 + 3 * 30);
+        EXPECT_EQ(form.height(), 150 - 31 + 4 * 30);  // 30 more for each restored row
         EXPECT_EQ(form.zd[0]->Value(), QStringLiteral("VC_NAME"));
         EXPECT_EQ(form.tj[0]->Value(), QStringLiteral("4"));
         EXPECT_EQ(form.Edit[0]->text(), QStringLiteral("alp"));
@@ -212,7 +212,7 @@ TEST(FindDialog, RestoresAtMostTenRows)
         EXPECT_EQ(form.Edit[9]->text(), QStringLiteral("v10"));
         EXPECT_TRUE(Shown(form, form.zd[9]));
         EXPECT_FALSE(form.ToolButton1->isEnabled());
-        EXPECT_EQ(form.height(), 150 - 31 + 9 * 30);
+        EXPECT_EQ(form.height(), 150 - 31 + 10 * 30);
         return int(TBaseDialogForm::mrCancel);
     });
 }

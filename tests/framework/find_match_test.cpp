@@ -99,6 +99,9 @@ TEST(FindMatchCondition, FieldTypesOfTheOfferedColumns)
     };
     for (const auto& [field, type] : types)
         EXPECT_EQ(FindFieldType(f.grid, f.Column(field)), QString::fromLatin1(type)) << field;
+    // A pick list without a key list still makes a numeric column a text one.
+    f.grid->Columns().Items(f.Column("L_ID"))->PickList().SetCommaText(QStringLiteral("1,2"));
+    EXPECT_EQ(FindFieldType(f.grid, f.Column("L_ID")), QStringLiteral("string"));
     EXPECT_EQ(FindFieldType(f.grid, f.Column("NO_SUCH")), QString());
     EXPECT_EQ(FindFieldType(f.grid, f.Column("_Select")), QString());
     EXPECT_EQ(FindFieldType(f.grid, f.Column("_SerialNO")), QString());
