@@ -2,6 +2,7 @@
 
 #include "host/TkyCheckComboBox.h"
 #include "host/TkyComboBoxValue.h"
+#include "host/XmlText.h"
 #include "host/kyMsgBox.h"
 #include "host/kyfaLib.h"
 #include "items/kyZzsjspzDsetfrm.h"
@@ -72,7 +73,8 @@ void AddCodeRow(TfrmkyZzsjspzDset& form, const Recordset& rows)
 bool LoadItem(TfrmkyZzsjspzDset& form)
 {
     RecordsetPtr rows;
-    const QString param = QStringLiteral("<Param l_id=\"%1\" l_sx=\"%2\"/>").arg(EditTemplateId, EditItemSx);
+    const QString param =
+        QStringLiteral("<Param l_id=\"%1\" l_sx=\"%2\"/>").arg(XmlEscaped(EditTemplateId), XmlEscaped(EditItemSx));
     const ReadResult read = ReadRows(QStringLiteral("Zzsjsfapz_item"), param, rows);
     if (read == ReadResult::Refused)
         return false;
@@ -145,8 +147,8 @@ bool AddSchemeItems(const QString& templateId)
     EditTemplateId = templateId;
 
     RecordsetPtr rows;
-    const ReadResult read =
-        ReadRows(QStringLiteral("ZzsjsfapzVc_code_item"), QStringLiteral("<Param l_id=\"%1\"/>").arg(templateId), rows);
+    const QString param = QStringLiteral("<Param l_id=\"%1\"/>").arg(XmlEscaped(templateId));
+    const ReadResult read = ReadRows(QStringLiteral("ZzsjsfapzVc_code_item"), param, rows);
     if (read == ReadResult::Refused)
         return false;
     if (read == ReadResult::Rows) {

@@ -2,6 +2,7 @@
 
 #include "host/TkyCheckComboBox.h"
 #include "host/TkyComboBoxValue.h"
+#include "host/XmlText.h"
 #include "host/kyMsgBox.h"
 #include "host/kyfaLib.h"
 #include "items/ItemEditorEntries.h"
@@ -16,7 +17,6 @@
 #include <QRegularExpression>
 #include <pugixml.hpp>
 #include <initializer_list>
-#include <sstream>
 #include <utility>
 
 namespace {
@@ -116,6 +116,8 @@ QStringList SplitCodes(const QString& text)
 }
 
 // One <Param/> element with the attributes in the given order, without a declaration.
+// Written here rather than by the library's writer, which leaves ' and > bare in values:
+// every value of a parameter escapes all five reserved characters.
 QString ParamText(std::initializer_list<std::pair<const char*, QString>> attributes)
 {
     pugi::xml_document doc;
@@ -124,9 +126,11 @@ QString ParamText(std::initializer_list<std::pair<const char*, QString>> attribu
     pugi::xml_node root = doc.document_element();
     for (const auto& [name, value] : attributes)
         root.append_attribute(name).set_value(value.toUtf8().constData());
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QString::fromUtf8(out.str());
+    QString text = QLatin1Char('<') + QString::fromUtf8(root.name());
+    for (const pugi::xml_attribute& a : root.attributes())
+        text += QLatin1Char(' ') + QString::fromUtf8(a.name()) + QStringLiteral("=\"")
+                + XmlEscaped(QString::fromUtf8(a.value())) + QLatin1Char('"');
+    return text + QStringLiteral("/>");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -369,8 +370,10 @@ TEST_F(ItemEditorTest, BatchEditThreeItems)
 
     const std::vector<std::string> params = ParamsOf("updateZzsjsfapzBatch");
     ASSERT_EQ(params.size(), 1u);
-    // The quoted list goes as it is: single quotes need no escaping inside double quotes.
-    EXPECT_EQ(params[0], "<Param l_id=\"1\" vc_code=\"" + list.toStdString()
+    // Every value is escaped, the quotes of the list too; the server reads the list back whole.
+    QString escapedList = list;
+    escapedList.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    EXPECT_EQ(params[0], "<Param l_id=\"1\" vc_code=\"" + escapedList.toStdString()
                              + "\" l_jtbz=\"0\" en_zzsl=\"2.25\" vc_jmsxzdm=\"0001011701\"/>");
     EXPECT_EQ(params[0].find("l_sx"), std::string::npos);
 
@@ -509,5 +512,43 @@ TEST_F(ItemEditorTest, FailureInsideTheCallReportsSaveError)
         EXPECT_EQ(m.text, QStringLiteral("保存信息时出错"));
         EXPECT_EQ(m.caption, kHint);
         EXPECT_EQ(m.flags, 16);
+    }
+}
+
+TEST_F(ItemEditorTest, ReservedCharactersInValuesAreEscaped)
+{
+    const QString odd = QStringLiteral("1\"<&>'");
+    const std::string escaped = "1&quot;&lt;&amp;&gt;&apos;";
+    script->Refuse("Zzsjsfapz_item", "");
+    script->Refuse("ZzsjsfapzVc_code_item", "");
+    script->Refuse("AddZzsjsfapz", "");
+    script->Refuse("updateZzsjsfapz", "");
+    const RecordsetPtr items = ItemsOf(QStringLiteral("1"));
+    OnShow([&](TfrmkyZzsjspzDset& form) {
+        if (form.EditMode == TfrmkyZzsjspzDset::ModeAdd) {
+            form.cbbCode->AddItemValue(odd, odd);
+            form.cbbCode->SetChecked(0, true);
+        }
+        TypeRate(form, QStringLiteral("5"));
+        ClickOk(form);
+        form.reject();
+    });
+    EXPECT_FALSE(AddSchemeItems(odd));
+    EXPECT_FALSE(EditSchemeItems(items, odd, odd, QString()));
+
+    EXPECT_EQ(ParamsOf("ZzsjsfapzVc_code_item"), std::vector<std::string>({"<Param l_id=\"" + escaped + "\"/>"}));
+    EXPECT_EQ(ParamsOf("Zzsjsfapz_item"),
+              std::vector<std::string>({"<Param l_id=\"" + escaped + "\" l_sx=\"" + escaped + "\"/>"}));
+    EXPECT_EQ(ParamsOf("AddZzsjsfapz"),
+              std::vector<std::string>({"<Param l_id=\"" + escaped + "\" vc_code=\"" + escaped
+                                        + "\" l_jtbz=\"0\" en_zzsl=\"5\" vc_jmsxzdm=\"\"/>"}));
+    EXPECT_EQ(ParamsOf("updateZzsjsfapz"),
+              std::vector<std::string>({"<Param l_id=\"" + escaped + "\" l_sx=\"" + escaped
+                                        + "\" l_jtbz=\"0\" en_zzsl=\"5\" vc_jmsxzdm=\"\"/>"}));
+    // A parser reads every value back as it was.
+    for (const std::string& param : ParamsOf("updateZzsjsfapz")) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(param.c_str()));
+        EXPECT_EQ(QString::fromUtf8(doc.document_element().attribute("l_sx").value()), odd);
     }
 }
