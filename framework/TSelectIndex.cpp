@@ -61,7 +61,7 @@ void TSelectIndex::Clear()
 {
     m_slots.clear();
     m_count = 0;
-    m_listCount = 0;
+    m_revision = ~quint64(0);
 }
 
 void TSelectIndex::Rebuild(const TVariantList& list)
@@ -74,24 +74,24 @@ void TSelectIndex::Rebuild(const TVariantList& list)
     m_slots.assign(size, Slot());
     for (int i = 0; i < n; ++i)
         Insert(Hash(list.Get(i)), i);
-    m_listCount = n;
+    m_revision = list.Revision();
 }
 
 void TSelectIndex::Added(const TVariantList& list, int index)
 {
-    if (m_listCount != index || index != list.Count() - 1) {
+    if (m_revision + 1 != list.Revision() || index != list.Count() - 1) {
         Rebuild(list);
         return;
     }
     if (size_t(m_count + 1) * 2 > m_slots.size())
         Grow();
     Insert(Hash(list.Get(index)), index);
-    m_listCount = list.Count();
+    m_revision = list.Revision();
 }
 
 int TSelectIndex::IndexOf(const TVariantList& list, const QVariant& key)
 {
-    if (m_listCount != list.Count() || m_slots.empty())
+    if (m_revision != list.Revision() || m_slots.empty())
         Rebuild(list);
     const uint32_t h = Hash(key);
     const size_t mask = m_slots.size() - 1;

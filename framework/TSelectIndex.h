@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariant>
+#include <QtGlobal>
 #include <cstdint>
 #include <vector>
 
@@ -8,8 +9,8 @@ class TVariantList;
 
 // A hash index over a TVariantList of keys, so that "is this key ticked?" costs O(1) when a
 // grid paints rows against many ticked keys. Equality is TVariantList::SameValue. The index
-// follows the list through Added() and Rebuild(); when the list's count no longer matches
-// (someone changed it directly), the next lookup rebuilds it.
+// follows the list through Added() and Rebuild(); when the list changed otherwise (its
+// revision moved on), the next lookup rebuilds it.
 class TSelectIndex {
 public:
     void Clear();
@@ -30,5 +31,5 @@ private:
 
     std::vector<Slot> m_slots;  // open addressing, size a power of two
     int m_count = 0;
-    int m_listCount = 0;  // the list's count when the index last matched it
+    quint64 m_revision = ~quint64(0);  // the list's revision when the index last matched it
 };

@@ -58,6 +58,7 @@ bool TVariantList::SameValue(const QVariant& a, const QVariant& b)
 int TVariantList::Add(const QVariant& value)
 {
     m_items.append(value);
+    ++m_revision;
     return int(m_items.size()) - 1;
 }
 
@@ -78,7 +79,12 @@ void TVariantList::Delete(int index)
 {
     if (index >= 0 && index < m_items.size())
         m_items.removeAt(index);
+        ++m_revision;
 }
 
-void TVariantList::Clear() { m_items.clear(); }
+void TVariantList::Clear()
+{
+    m_items.clear();
+    ++m_revision;
+}
 int TVariantList::Count() const { return int(m_items.size()); }

@@ -14,9 +14,12 @@ public:
     void Delete(int index);                    // ignored when out of range
     void Clear();
     int Count() const;
+    // Grows with every change, so that an index kept beside the list can tell it is stale.
+    quint64 Revision() const { return m_revision; }
 
     static bool SameValue(const QVariant& a, const QVariant& b);
 
 private:
     QList<QVariant> m_items;
+    quint64 m_revision = 0;
 };

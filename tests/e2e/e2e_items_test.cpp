@@ -127,7 +127,7 @@ TEST_F(EndToEndTest, AddEditBatchEditViewAndDeleteReachTheStore)
         EXPECT_EQ(ItemByCode(items, code)->flag, QStringLiteral("5")) << code.toStdString();
         EXPECT_EQ(ItemByCode(items, code)->rate, QStringLiteral("3"));
     }
-    EXPECT_NE(LastParam("updateZzsjsfapzBatch").find("vc_code=\"'" + batch[0].toStdString() + "','"), std::string::npos);
+    EXPECT_NE(LastParam("updateZzsjsfapzBatch").find("vc_code=\"&apos;" + batch[0].toStdString() + "&apos;,&apos;"), std::string::npos);
 
     // View: read-only, no OK, nothing changes.
     scripts.push_back([](QDialog* dialog) {

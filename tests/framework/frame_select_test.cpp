@@ -167,6 +167,18 @@ TEST(FrameMultiSelect, PruneKeepsTextKeysIgnoringCaseAndClearsWithoutKey)
     EXPECT_EQ(f.frame->Selects()->Count(), 0);
 }
 
+TEST(FrameMultiSelect, TickStatesFollowAnOwnerThatRewritesSelects)
+{
+    SelectFixture f(5);
+    ASSERT_EQ(f.frame->Selects()->Count(), 1);
+    const QVariant first = f.frame->Selects()->Get(0);
+    // Same count afterwards: the hashed index must still notice the change.
+    f.frame->Selects()->Clear();
+    f.frame->Selects()->Add(QVariantList{3, "C997"});
+    EXPECT_TRUE(f.frame->IsSelected(QVariantList{3, "C997"}));
+    EXPECT_FALSE(f.frame->IsSelected(first));
+}
+
 TEST(FrameCommands, UpdateRulesFollowTheSelection)
 {
     FrameFixture f(5);
