@@ -7,19 +7,37 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // The parse works in place on a copy of the reply. The copy's buffer is kept for the next
 // reply: a large block handed back to the system costs page faults on every parse.
-// Zero bytes after the text, so that names can be compared a word at a time.
+// Zero bytes after the text, so that names and values can be read sixteen bytes at a time.
 constexpr size_t kPadding = 64;
 
-char* scratchCopy(const char* text, size_t length)
+// Whether text[at] starts a "<row" tag: the name followed by what ends an element name.
+bool rowTagAt(const char* text, size_t at, size_t length)
+{
+    if (at + 4 >= length || std::memcmp(text + at + 1, "row", 3) != 0)
+        return false;
+    const char next = text[at + 4];
+    return next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '/' || next == '>';
+}
+
+// Copies the reply to the parse buffer, counting the "<row" tags on the way. Every row
+// element has one, so the count bounds the rows (comments may add more) and the record set
+// is sized once, without a counting walk over the tree.
+char* scratchCopy(const char* text, size_t length, int& rowBound)
 {
     thread_local std::unique_ptr<char[]> buffer;
     thread_local size_t capacity = 0;
@@ -27,9 +45,24 @@ char* scratchCopy(const char* text, size_t length)
         capacity = length + kPadding;
         buffer.reset(new char[capacity]);
     }
-    std::memcpy(buffer.get(), text, length);
-    std::memset(buffer.get() + length, 0, kPadding);
-    return buffer.get();
+    char* const out = buffer.get();
+    size_t rows = 0, i = 0;
+#ifdef __SSE2__
+    const __m128i open = _mm_set1_epi8('<');
+    for (; i + 16 <= length; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+        for (unsigned tags = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, open))); tags; tags &= tags - 1)
+            rows += rowTagAt(text, i + size_t(__builtin_ctz(tags)), length);
+    }
+#endif
+    for (; i < length; ++i) {
+        out[i] = text[i];
+        rows += text[i] == '<' && rowTagAt(text, i, length);
+    }
+    std::memset(out + length, 0, kPadding);
+    rowBound = int(std::min<size_t>(rows, size_t(std::numeric_limits<int>::max())));
+    return out;
 }
 
 // A field name as the row attributes spell it, compared with its terminator in two words
@@ -120,23 +153,14 @@ int fieldOfAttribute(const char* name, int guess, const std::vector<AttributeNam
     return -1;
 }
 
-RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength)
+// Under the parse flags used, the children of <rowset> are elements and text; texts have
+// no name, so a child named "row" or "fields" is an element.
+RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength, int rowBound)
 {
     pugi::xml_node fieldsNode;
-    int rowCount = 0;
-    for (pugi::xml_node n = rowset.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_comment || n.type() == pugi::node_pi)
-            continue;
-        if (n.type() != pugi::node_element)
-            return nullptr;
-        if (std::strcmp(n.name(), "row") == 0) {
-            ++rowCount;
-        } else if (std::strcmp(n.name(), "fields") == 0 && !fieldsNode) {
+    for (pugi::xml_node n = rowset.first_child(); n && !fieldsNode; n = n.next_sibling())
+        if (std::strcmp(n.name(), "fields") == 0)
             fieldsNode = n;
-        } else {
-            return nullptr;
-        }
-    }
     std::vector<FieldDef> fields;
     std::vector<AttributeName> names;
     if (!fieldsNode || !readFields(fieldsNode, fields, names))
@@ -145,14 +169,25 @@ RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength)
     RecordsetBuilder builder(fields);
     // Values take at most one UTF-16 unit per byte of the reply; the builder's buffer is
     // reused from reply to reply, and only the units used are copied to the rows.
-    builder.Reserve(rowCount, textLength);
+    builder.Reserve(rowBound, textLength);
     std::vector<int> seenInRow(fields.size(), -1);
+    bool fieldsSeen = false;
     int row = 0;
     for (pugi::xml_node n = rowset.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element || n == fieldsNode)
-            continue;
+        const char* name = n.name();
+        if (std::strcmp(name, "row") != 0) {
+            if (std::strcmp(name, "fields") == 0 && !fieldsSeen) {
+                fieldsSeen = true;  // the first <fields>, read above
+                continue;
+            }
+            if (n.type() == pugi::node_comment || n.type() == pugi::node_pi)
+                continue;
+            return nullptr;
+        }
         if (n.first_child())
             return nullptr;  // a row carries its values in attributes only
+        if (row == builder.RowCount())
+            builder.SetRowCount(row + row / 2 + 64);
         int guess = 0;
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
             const int field = fieldOfAttribute(a.name(), guess, names, fields);
@@ -165,6 +200,7 @@ RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength)
         }
         ++row;
     }
+    builder.SetRowCount(row);
     return builder.Finish();
 }
 
@@ -182,7 +218,8 @@ void XmlToRecordSet(const char* replyText, size_t length, RecordsetPtr& rows)
     rows.reset();
     if (!replyText || length == 0)
         return;
-    char* text = scratchCopy(replyText, length);
+    int rowBound = 0;
+    char* text = scratchCopy(replyText, length, rowBound);
     pugi::xml_document doc;
     if (!doc.load_buffer_inplace(text, length, pugi::parse_default, pugi::encoding_utf8))
         return;
@@ -196,5 +233,5 @@ void XmlToRecordSet(const char* replyText, size_t length, RecordsetPtr& rows)
     }
     if (!root || std::strcmp(root.name(), "rowset") != 0)
         return;
-    rows = buildRows(root, length);
+    rows = buildRows(root, length, rowBound);
 }

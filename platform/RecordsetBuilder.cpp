@@ -3,10 +3,15 @@
 #include "platform/RowStore.h"
 
 #include <QDate>
+#include <QtEndian>
 #include <charconv>
 #include <cstring>
 #include <cmath>
 #include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -98,55 +103,70 @@ size_t utf8ToUtf16(const unsigned char* s, size_t length, char16_t* out)
     return size_t(o - out);
 }
 
-// The same for a zero-terminated text, writing at most `room` units. Returns false when the
-// room does not suffice (the caller then measures the text and retries).
-bool utf8ZToUtf16(const unsigned char*& s, char16_t* out, size_t room, size_t& units)
+// The same for a zero-terminated text followed by at least 16 readable bytes, writing before
+// `limit`. ASCII goes sixteen bytes at a time; the units stored past the text's end are
+// scratch that the next text overwrites. False when the room does not suffice (the caller
+// then measures the text and retries).
+bool utf8ZToUtf16(const unsigned char* s, char16_t* out, char16_t* limit, size_t& units)
 {
     char16_t* o = out;
-    char16_t* const end = out + room;
-    while (*s) {
-        if (end - o < 8)
+    for (;;) {
+        if (limit - o < 16)
             return false;
-        const unsigned c = *s;
-        if (c < 0x80) {
-            // Eight ASCII bytes at a time; a zero byte also stops the run.
-            uint64_t w;
-            std::memcpy(&w, s, 8);  // callers leave readable bytes after the terminator
-            if (((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) == 0 && !(w & 0x8080808080808080ull)) {
-                for (int k = 0; k < 8; ++k)
-                    o[k] = char16_t(s[k]);
-                o += 8;
-                s += 8;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+        // Bit set for the terminator and for every byte of a multi-byte sequence.
+        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), bytes)));
+        if (stops == 0) {
+            s += 16;
+            o += 16;
+            continue;
+        }
+        const int ascii = __builtin_ctz(stops);
+        s += ascii;
+        o += ascii;
+#else
+        for (int k = 0; k < 16 && *s && *s < 0x80; ++k)
+            *o++ = char16_t(*s++);
+#endif
+        while (*s >= 0x80) {
+            if (limit - o < 2)
+                return false;
+            const unsigned c = *s;
+            uint32_t w;
+            std::memcpy(&w, s, 4);  // the terminator and the padding are readable
+            w = qFromLittleEndian(w);
+            if ((w & 0xC0C0F0u) == 0x8080E0u) {  // a three-byte sequence: most Chinese
+                const unsigned cp = ((c & 0x0F) << 12) | ((w >> 2) & 0xFC0u) | ((w >> 16) & 0x3Fu);
+                if (cp - 0x800u < 0xD800u - 0x800u || cp >= 0xE000u) {
+                    *o++ = char16_t(cp);
+                    s += 3;
+                    continue;
+                }
+            } else if (c >= 0xC2 && c < 0xE0 && (s[1] & 0xC0) == 0x80) {
+                *o++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3Fu));
+                s += 2;
                 continue;
+            } else if (c >= 0xF0 && c < 0xF5 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80
+                       && (s[3] & 0xC0) == 0x80) {
+                const unsigned cp = ((c & 0x07) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+                if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                    *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                    *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                    s += 4;
+                    continue;
+                }
             }
-            *o++ = char16_t(c);
+            // A continuation byte checked above may be the terminator: it fails the 0x80 test,
+            // so nothing past the terminator is ever taken.
+            *o++ = char16_t(0xFFFD);
             ++s;
-            continue;
         }
-        if ((c & 0xF0) == 0xE0 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
-            const unsigned cp = ((c & 0x0F) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-                *o++ = char16_t(cp);
-                s += 3;
-                continue;
-            }
-        } else if (c >= 0xC2 && c < 0xE0 && (s[1] & 0xC0) == 0x80) {
-            *o++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3Fu));
-            s += 2;
-            continue;
-        } else if (c >= 0xF0 && c < 0xF5 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && (s[3] & 0xC0) == 0x80) {
-            const unsigned cp = ((c & 0x07) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
-            if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                s += 4;
-                continue;
-            }
-        }
-        // A continuation byte checked above may be the terminator: it fails the 0x80 test,
-        // so nothing past the terminator is ever taken.
-        *o++ = char16_t(0xFFFD);
-        ++s;
+        if (*s == 0)
+            break;
     }
     units = size_t(o - out);
     return true;
@@ -160,6 +180,83 @@ thread_local ThreadPool t_pool;
 
 const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Fast paths of SetCellPadded for the common texts; false sends the text the general way.
+
+bool shortIntegerPadded(const char* p, int32_t& value)
+{
+    // Up to nine digits cannot overflow; anything else takes the general path.
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    int32_t v = 0;
+    int digits = 0;
+    while (isDigit(*p) && digits < 9) {
+        v = v * 10 + (*p++ - '0');
+        ++digits;
+    }
+    if (digits == 0 || *p != 0)
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+bool textPadded(PodBuffer<char16_t>& pool, RowStore::TextRef& ref, const char* zeroTerminated)
+{
+    // Decode while reading: the text is touched once. Needs room for the whole text (at most
+    // one unit per byte); without it, the general path measures and grows the pool.
+    const size_t room = pool.capacity() - pool.size();
+    if (pool.size() + room > std::numeric_limits<uint32_t>::max())
+        return false;
+    char16_t* const out = pool.data() + pool.size();
+    size_t units = 0;
+    if (!utf8ZToUtf16(reinterpret_cast<const unsigned char*>(zeroTerminated), out, out + room, units))
+        return false;
+    ref = {uint32_t(pool.size()), uint32_t(units)};
+    pool.grow(units);
+    return true;
+}
+
+bool plainDecimalPadded(PodBuffer<char16_t>& pool, double& value, RowStore::TextRef& ref, const char* p)
+{
+    // "-123.4500" in one pass: digits, an optional dot and sign, at most 15 digits. The value
+    // is computed as ParseDouble's exact path computes it; the text is kept as sent.
+    constexpr size_t kLongest = 17;  // sign, 15 digits, dot
+    if (pool.capacity() - pool.size() < kLongest + 1
+        || pool.size() + kLongest > std::numeric_limits<uint32_t>::max())
+        return false;
+    char16_t* const out = pool.data() + pool.size();
+    char16_t* o = out;
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        *o++ = char16_t(*p++);
+    }
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    bool dot = false;
+    for (;; ++p) {
+        const char ch = *p;
+        if (isDigit(ch)) {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + uint64_t(ch - '0');
+            fraction += dot;
+        } else if (ch == '.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
+        *o++ = char16_t(ch);
+    }
+    if (*p != 0 || digits == 0)
+        return false;
+    const double v = double(mantissa) / kPow10[fraction];
+    value = negative ? -v : v;
+    ref = {uint32_t(pool.size()), uint32_t(o - out)};
+    pool.grow(size_t(o - out));
+    return true;
+}
 
 }  // namespace
 
@@ -194,6 +291,8 @@ int RecordsetBuilder::AddRow()
     m_store->Resize(row + 1);
     return row;
 }
+
+void RecordsetBuilder::SetRowCount(int rows) { m_store->Resize(rows); }
 
 int RecordsetBuilder::RowCount() const { return m_store->RowCount(); }
 int RecordsetBuilder::FieldCount() const { return m_store->FieldCount(); }
@@ -267,39 +366,25 @@ bool RecordsetBuilder::setText(RowStore::TextRef& ref, const char* utf8, size_t 
 bool RecordsetBuilder::SetCellPadded(int row, int field, const char* zeroTerminated)
 {
     RowStore::Column& c = m_store->MutableColumn(field);
-    if (c.type == FieldType::Integer) {
-        // Up to nine digits cannot overflow; anything else takes the general path.
-        const char* p = zeroTerminated;
-        const bool negative = *p == '-';
-        if (negative)
-            ++p;
-        int32_t v = 0;
-        int digits = 0;
-        while (isDigit(*p) && digits < 9) {
-            v = v * 10 + (*p++ - '0');
-            ++digits;
-        }
-        if (digits > 0 && *p == 0) {
-            c.ints[size_t(row)] = negative ? -v : v;
-            m_store->ClearNull(row, field);
-            return true;
-        }
+    const size_t r = size_t(row);
+    bool done = false;
+    switch (c.type) {
+    case FieldType::Integer:
+        done = shortIntegerPadded(zeroTerminated, c.ints[r]);
+        break;
+    case FieldType::String:
+        done = textPadded(*m_pool, c.texts[r], zeroTerminated);
+        break;
+    case FieldType::Decimal:
+        done = plainDecimalPadded(*m_pool, c.doubles[r], c.texts[r], zeroTerminated);
+        break;
+    default:
+        break;
     }
-    if (c.type == FieldType::String) {
-        // Decode while reading: the text is touched once. Needs room for the whole text
-        // (at most one unit per byte); without it, measure and take the general path.
-        const size_t room = m_pool->capacity() - m_pool->size();
-        const unsigned char* s = reinterpret_cast<const unsigned char*>(zeroTerminated);
-        size_t units = 0;
-        if (m_pool->size() + room <= std::numeric_limits<uint32_t>::max()
-            && utf8ZToUtf16(s, m_pool->data() + m_pool->size(), room, units)) {
-            c.texts[size_t(row)] = {uint32_t(m_pool->size()), uint32_t(units)};
-            m_pool->grow(units);
-            m_store->ClearNull(row, field);
-            return true;
-        }
-    }
-    return SetCell(row, field, zeroTerminated, std::strlen(zeroTerminated));
+    if (!done)
+        return SetCell(row, field, zeroTerminated, std::strlen(zeroTerminated));
+    m_store->ClearNull(row, field);
+    return true;
 }
 
 bool RecordsetBuilder::SetCell(int row, int field, const QString& text)

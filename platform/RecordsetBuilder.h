@@ -17,13 +17,14 @@ public:
     // Sizes the rows up front (all null) and the text pool for `textUnits` UTF-16 units.
     void Reserve(int rows, size_t textUnits);
     int AddRow();  // appends a null row; returns its index
+    void SetRowCount(int rows);  // new rows are null; rows past `rows` are dropped
     int RowCount() const;
     int FieldCount() const;
 
     // `utf8` need not be terminated. False when the text is not a value of the field's type.
     bool SetCell(int row, int field, const char* utf8, size_t length);
     bool SetCell(int row, int field, const QString& text);
-    // The same for a zero-terminated text followed by at least 8 more readable bytes (a
+    // The same for a zero-terminated text followed by at least 16 more readable bytes (a
     // padded parse buffer), read in one pass.
     bool SetCellPadded(int row, int field, const char* zeroTerminated);
 
