@@ -292,7 +292,13 @@ int RecordsetBuilder::AddRow()
     return row;
 }
 
-void RecordsetBuilder::SetRowCount(int rows) { m_store->Resize(rows); }
+void RecordsetBuilder::SetRowCount(int rows)
+{
+    const bool shrinking = rows < m_store->RowCount();
+    m_store->Resize(rows);
+    if (shrinking)
+        m_store->ShrinkToFit();
+}
 
 int RecordsetBuilder::RowCount() const { return m_store->RowCount(); }
 int RecordsetBuilder::FieldCount() const { return m_store->FieldCount(); }

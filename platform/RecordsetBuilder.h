@@ -17,7 +17,7 @@ public:
     // Sizes the rows up front (all null) and the text pool for `textUnits` UTF-16 units.
     void Reserve(int rows, size_t textUnits);
     int AddRow();  // appends a null row; returns its index
-    void SetRowCount(int rows);  // new rows are null; rows past `rows` are dropped
+    void SetRowCount(int rows);  // new rows are null; rows past `rows` are dropped, with their room
     int RowCount() const;
     int FieldCount() const;
 

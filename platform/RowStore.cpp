@@ -61,6 +61,18 @@ void RowStore::Resize(int rowCount)
     m_rowCount = rowCount;
 }
 
+void RowStore::ShrinkToFit()
+{
+    for (Column& c : m_columns) {
+        c.ints.shrink_to_fit();
+        c.longs.shrink_to_fit();
+        c.doubles.shrink_to_fit();
+        c.texts.shrink_to_fit();
+        c.nulls.shrink_to_fit();
+    }
+    m_deleted.shrink_to_fit();
+}
+
 int RowStore::FieldIndex(QStringView name) const
 {
     for (size_t i = 0; i < m_fields.size(); ++i)

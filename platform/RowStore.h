@@ -133,6 +133,7 @@ public:
         m_columns[size_t(field)].nulls[size_t(row) >> 6] &= ~(uint64_t(1) << (row & 63));
     }
     void Resize(int rowCount);
+    void ShrinkToFit();  // gives back the room of rows reserved but not used
 
 private:
     std::vector<FieldDef> m_fields;
