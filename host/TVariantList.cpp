@@ -77,9 +77,10 @@ int TVariantList::IndexOf(const QVariant& value) const
 
 void TVariantList::Delete(int index)
 {
-    if (index >= 0 && index < m_items.size())
+    if (index >= 0 && index < m_items.size()) {
         m_items.removeAt(index);
         ++m_revision;
+    }
 }
 
 void TVariantList::Clear()
@@ -87,4 +88,5 @@ void TVariantList::Clear()
     m_items.clear();
     ++m_revision;
 }
+
 int TVariantList::Count() const { return int(m_items.size()); }

@@ -167,3 +167,39 @@ TEST(ReplyFormat, MatchesLongFieldNamesAndAttributesOutOfOrder)
     EXPECT_EQ(rows->TextAt(2, 1), "y");
     EXPECT_TRUE(rows->IsNullAt(2, 0));
 }
+
+TEST(ReplyFormat, RowTagsInsideCommentsAreNotRows)
+{
+    RecordsetPtr rows = parse(R"(<rowset><!-- <row A="9"/> <row A="8"/> --><fields><field name="A" type="int"/></fields>
+        <row A="1"/><!--<row A="7"/>--><row A="2"/></rowset>)");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->RecordCount(), 2);
+    EXPECT_EQ(rows->ValueAt(2, 0).toInt(), 2);
+}
+
+TEST(ReplyFormat, LongMixedTextsSurviveEveryChunkBoundary)
+{
+    // ASCII runs, two-, three- and four-byte characters and escapes at every offset of the
+    // 16-byte fast path, compared with Qt's own UTF-8 reading.
+    const QString pieces[] = {QStringLiteral("abc"), QStringLiteral("上交所"), QStringLiteral("é"),
+                              QStringLiteral("\U0001F600"), QStringLiteral("&"), QStringLiteral("0123456789ABCDEF")};
+    QByteArray xml = R"(<rowset><fields><field name="T" type="string"/><field name="D" type="decimal" scale="4"/></fields>)";
+    QStringList expected;
+    for (int offset = 0; offset < 20; ++offset) {
+        QString text = QString(offset, QLatin1Char('x'));
+        for (int i = 0; i < 12; ++i)
+            text += pieces[(i + offset) % 6];
+        expected << text;
+        QString escaped = text;
+        escaped.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+        xml += "<row T=\"" + escaped.toUtf8() + "\" D=\"-" + QByteArray::number(offset) + ".4500\"/>";
+    }
+    xml += "</rowset>";
+    RecordsetPtr rows = parse(xml);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->RecordCount(), 20);
+    for (int r = 1; r <= 20; ++r) {
+        EXPECT_EQ(rows->TextAt(r, 0), expected[r - 1]) << r;
+        EXPECT_DOUBLE_EQ(rows->ValueAt(r, 1).toDouble(), -(r - 1) - 0.45) << r;
+    }
+}
