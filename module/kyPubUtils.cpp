@@ -31,6 +31,9 @@ void* (*MapView)(int fd, size_t size) = [](int fd, size_t size) -> void* {
 
 namespace {
 const QString kCommon = QStringLiteral("kyCommon.dll");
+// A block this module had to create (no host made one) is removed again when it closes, so
+// that processes without a host leave nothing behind in the system's shared memory.
+std::string g_createdBlock;
 const QString kSkin = QStringLiteral("kySkin.dll");
 
 std::string BlockName(long long handle)
@@ -52,8 +55,10 @@ void OpenSharedBlock(long long applicationHandle)
         if (ftruncate(fd, SharedBlockSize) != 0) {
             const int error = errno;
             close(fd);
+            shm_unlink(name.c_str());
             throw std::system_error(error, std::generic_category(), "OpenSharedBlock " + name);
         }
+        g_createdBlock = name;
     }
     SharedBlockHandle = fd;
     SharedBlockView = testing::MapView(fd, SharedBlockSize);
@@ -61,6 +66,10 @@ void OpenSharedBlock(long long applicationHandle)
         const int error = errno;
         close(SharedBlockHandle);
         SharedBlockHandle = -1;
+        if (!g_createdBlock.empty()) {
+            shm_unlink(g_createdBlock.c_str());
+            g_createdBlock.clear();
+        }
         throw std::system_error(error, std::generic_category(), "MapViewOfSharedBlock " + name);
     }
 }
@@ -74,6 +83,10 @@ void CloseSharedBlock()
     if (SharedBlockHandle >= 0) {
         close(SharedBlockHandle);
         SharedBlockHandle = -1;
+    }
+    if (!g_createdBlock.empty()) {
+        shm_unlink(g_createdBlock.c_str());
+        g_createdBlock.clear();
     }
 }
 

@@ -123,6 +123,13 @@ TEST_F(SharedBlockTest, ReadsTheColoursOfABlockTheHostCreated)
     const int fd = kyPubUtils::SharedBlockHandle;
     kyPubUtils::OpenSharedBlock(handle + 1);
     EXPECT_EQ(kyPubUtils::SharedBlockHandle, fd);
+
+    // The host's block outlives the module's attachment.
+    kyPubUtils::CloseSharedBlock();
+    const int again = shm_open(host.name.c_str(), O_RDWR, 0);
+    EXPECT_GE(again, 0);
+    if (again >= 0)
+        close(again);
 }
 
 TEST_F(SharedBlockTest, CreatesAMissingBlockWhoseColoursReadZero)
@@ -136,7 +143,12 @@ TEST_F(SharedBlockTest, CreatesAMissingBlockWhoseColoursReadZero)
     for (int offset : {kyPubUtils::RowColorOffset, kyPubUtils::AltRowColorOffset,
                        kyPubUtils::SelectedRowColorOffset, kyPubUtils::PendingTextColorOffset})
         EXPECT_EQ(kyPubUtils::SharedBlockColor(offset), 0u);
-    shm_unlink(name.c_str());
+    // A block the module made itself goes when it closes; a host's block stays (above).
+    kyPubUtils::CloseSharedBlock();
+    const int fd = shm_open(name.c_str(), O_RDWR, 0);
+    EXPECT_LT(fd, 0);
+    if (fd >= 0)
+        close(fd);
 }
 
 TEST_F(SharedBlockTest, AMappingFailureLeavesNoHandleBehind)
