@@ -153,6 +153,12 @@ int fieldOfAttribute(const char* name, int guess, const std::vector<AttributeNam
     return -1;
 }
 
+// Read byte by byte, stopping at the terminator: a text node's empty name is one byte long.
+bool isRowName(const char* name)
+{
+    return name[0] == 'r' && name[1] == 'o' && name[2] == 'w' && name[3] == 0;
+}
+
 // Under the parse flags used, the children of <rowset> are elements and text; texts have
 // no name, so a child named "row" or "fields" is an element.
 RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength, int rowBound)
@@ -167,15 +173,15 @@ RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength, int rowBound)
         return nullptr;
 
     RecordsetBuilder builder(fields);
-    // Values take at most one UTF-16 unit per byte of the reply; the builder's buffer is
-    // reused from reply to reply, and only the units used are copied to the rows.
+    // Values, decoded in place, are no longer than the reply; the builder's buffer is
+    // reused from reply to reply, and only the bytes used are copied to the rows.
     builder.Reserve(rowBound, textLength);
     std::vector<int> seenInRow(fields.size(), -1);
     bool fieldsSeen = false;
     int row = 0;
     for (pugi::xml_node n = rowset.first_child(); n; n = n.next_sibling()) {
         const char* name = n.name();
-        if (std::strcmp(name, "row") != 0) {
+        if (!isRowName(name)) {
             if (std::strcmp(name, "fields") == 0 && !fieldsSeen) {
                 fieldsSeen = true;  // the first <fields>, read above
                 continue;
@@ -189,8 +195,13 @@ RecordsetPtr buildRows(pugi::xml_node rowset, size_t textLength, int rowBound)
         if (row == builder.RowCount())
             builder.SetRowCount(row + row / 2 + 64);
         int guess = 0;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            const int field = fieldOfAttribute(a.name(), guess, names, fields);
+        // A parsed attribute's name is never empty; the empty name of the null attribute
+        // past the last one ends the loop without a further call.
+        for (pugi::xml_attribute a = n.first_attribute();; a = a.next_attribute()) {
+            const char* attribute = a.name();
+            if (!*attribute)
+                break;
+            const int field = fieldOfAttribute(attribute, guess, names, fields);
             if (field < 0 || seenInRow[size_t(field)] == row)
                 return nullptr;
             seenInRow[size_t(field)] = row;

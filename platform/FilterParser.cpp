@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <cmath>
 
 namespace {
@@ -46,24 +47,40 @@ QString folded(QStringView s)
     return out;
 }
 
-// Case-insensitive ordinal compare; `b` is already folded.
-int compareFolded(QStringView a, QStringView b)
+// Units of a UTF-16 text, or of an ASCII text in bytes: the matchers below read both.
+inline char16_t unitAt(QStringView s, qsizetype i) { return s[i].unicode(); }
+inline char16_t unitAt(std::string_view s, qsizetype i) { return char16_t(static_cast<unsigned char>(s[size_t(i)])); }
+inline qsizetype lengthOf(QStringView s) { return s.size(); }
+inline qsizetype lengthOf(std::string_view s) { return qsizetype(s.size()); }
+
+bool isAscii(QStringView s)
 {
-    const qsizetype n = std::min(a.size(), b.size());
+    for (QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Case-insensitive ordinal compare; `b` is already folded.
+template <typename Text>
+int compareFolded(Text a, QStringView b)
+{
+    const qsizetype n = std::min(lengthOf(a), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = foldCase(a[i].unicode()), y = b[i].unicode();
+        const char16_t x = foldCase(unitAt(a, i)), y = b[i].unicode();
         if (x != y)
             return x < y ? -1 : 1;
     }
-    return threeWay(a.size(), b.size());
+    return threeWay(lengthOf(a), b.size());
 }
 
-bool matchesAt(QStringView s, qsizetype pos, QStringView foldedPart)
+template <typename Text>
+bool matchesAt(Text s, qsizetype pos, QStringView foldedPart)
 {
-    if (pos + foldedPart.size() > s.size())
+    if (pos + foldedPart.size() > lengthOf(s))
         return false;
     for (qsizetype i = 0; i < foldedPart.size(); ++i)
-        if (foldCase(s[pos + i].unicode()) != foldedPart[i].unicode())
+        if (foldCase(unitAt(s, pos + i)) != foldedPart[i].unicode())
             return false;
     return true;
 }
@@ -93,16 +110,18 @@ struct LikePattern {
         }
         if (!part.isEmpty())
             parts.push_back(folded(part));
+        ascii = std::all_of(parts.begin(), parts.end(), [](const QString& p) { return isAscii(p); });
         wildcard = !anchoredStart || !anchoredEnd || parts.size() > 1
                 || pattern.contains(u'%') || pattern.contains(u'*');
     }
 
-    bool matches(QStringView s) const
+    template <typename Text>
+    bool matches(Text s) const
     {
         if (!wildcard)
-            return parts.empty() ? s.isEmpty() : s.size() == parts[0].size() && matchesAt(s, 0, parts[0]);
+            return parts.empty() ? lengthOf(s) == 0 : lengthOf(s) == parts[0].size() && matchesAt(s, 0, parts[0]);
         size_t first = 0, last = parts.size();
-        qsizetype pos = 0, end = s.size();
+        qsizetype pos = 0, end = lengthOf(s);
         if (anchoredStart && first < last) {
             if (!matchesAt(s, 0, parts[first]))
                 return false;
@@ -131,6 +150,7 @@ struct LikePattern {
     }
 
     bool wildcard = false;
+    bool ascii = true;  // folded parts are ASCII: an ASCII text can be matched in bytes
 };
 
 }  // namespace
@@ -492,10 +512,22 @@ void selectCompare(const FilterNode& n, const RowStore& store, const std::vector
     }
     case FieldType::String: {
         const QStringView lit(n.foldedText);
+        if (c.ascii && isAscii(lit)) {
+            selectIf(in, out, [&](int r) {
+                if (!notNull(r))
+                    return false;
+                const std::string_view s = store.Utf8(r, f);
+                if ((op == Op::Eq || op == Op::Ne) && qsizetype(s.size()) != lit.size())
+                    return op == Op::Ne;
+                return opHolds(op, compareFolded(s, lit));
+            });
+            return;
+        }
+        QString scratch;
         selectIf(in, out, [&](int r) {
             if (!notNull(r))
                 return false;
-            const QStringView s = store.TextView(r, f);
+            const QStringView s = store.Utf16(r, f, scratch);
             if ((op == Op::Eq || op == Op::Ne) && s.size() != lit.size())
                 return op == Op::Ne;
             return opHolds(op, compareFolded(s, lit));
@@ -510,8 +542,11 @@ void selectLike(const FilterNode& n, const RowStore& store, const std::vector<in
     const LikePattern& p = *n.like;
     const int f = n.field;
     const bool want = !n.negate;
-    if (n.type == FieldType::String || n.type == FieldType::Decimal) {
-        selectIf(in, out, [&](int r) { return !store.IsNull(r, f) && p.matches(store.TextView(r, f)) == want; });
+    if ((n.type == FieldType::String || n.type == FieldType::Decimal) && p.ascii && store.ColumnAt(f).ascii) {
+        selectIf(in, out, [&](int r) { return !store.IsNull(r, f) && p.matches(store.Utf8(r, f)) == want; });
+    } else if (n.type == FieldType::String || n.type == FieldType::Decimal) {
+        QString scratch;
+        selectIf(in, out, [&](int r) { return !store.IsNull(r, f) && p.matches(store.Utf16(r, f, scratch)) == want; });
     } else {
         selectIf(in, out, [&](int r) { return !store.IsNull(r, f) && p.matches(store.Text(r, f)) == want; });
     }

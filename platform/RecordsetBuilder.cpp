@@ -3,7 +3,6 @@
 #include "platform/RowStore.h"
 
 #include <QDate>
-#include <QtEndian>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -47,133 +46,48 @@ bool digitsAt(std::string_view text, size_t pos, size_t n, int& value)
     return true;
 }
 
-// UTF-8 to UTF-16; invalid sequences become U+FFFD. `out` has room for `length` units.
-size_t utf8ToUtf16(const unsigned char* s, size_t length, char16_t* out)
+// Copies a zero-terminated text followed by at least 16 readable bytes to `out`, sixteen
+// bytes at a time, before `limit`; the bytes stored past the text's end are scratch that the
+// next text overwrites. False when the room does not suffice (the caller then measures the
+// text and retries). `high` collects the top bits of the bytes: zero for an ASCII text.
+bool copyZ(const char* s, char* out, char* limit, size_t& length, unsigned& high)
 {
-    const unsigned char* const end = s + length;
-    char16_t* o = out;
-    while (s < end) {
-        const unsigned c = *s;
-        if (c < 0x80) {
-            // ASCII runs (codes, numbers) eight bytes at a time.
-            while (end - s >= 8) {
-                uint64_t w;
-                std::memcpy(&w, s, 8);
-                if (w & 0x8080808080808080ull)
-                    break;
-                for (int k = 0; k < 8; ++k)
-                    o[k] = char16_t(s[k]);
-                o += 8;
-                s += 8;
-            }
-            while (s < end && *s < 0x80)
-                *o++ = char16_t(*s++);
-            continue;
-        }
-        const ptrdiff_t left = end - s;
-        if ((c & 0xF0) == 0xE0) {  // most Chinese characters
-            if (left >= 3 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
-                const unsigned cp = ((c & 0x0F) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
-                if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
-                    *o++ = char16_t(cp);
-                    s += 3;
-                    continue;
-                }
-            }
-        } else if (c >= 0xC2 && c < 0xE0) {
-            if (left >= 2 && (s[1] & 0xC0) == 0x80) {
-                *o++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3Fu));
-                s += 2;
-                continue;
-            }
-        } else if (c >= 0xF0 && c < 0xF5) {
-            if (left >= 4 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && (s[3] & 0xC0) == 0x80) {
-                const unsigned cp = ((c & 0x07) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
-                if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                    *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                    *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                    s += 4;
-                    continue;
-                }
-            }
-        }
-        *o++ = char16_t(0xFFFD);
-        ++s;
-    }
-    return size_t(o - out);
-}
-
-// The same for a zero-terminated text followed by at least 16 readable bytes, writing before
-// `limit`. ASCII goes sixteen bytes at a time; the units stored past the text's end are
-// scratch that the next text overwrites. False when the room does not suffice (the caller
-// then measures the text and retries).
-bool utf8ZToUtf16(const unsigned char* s, char16_t* out, char16_t* limit, size_t& units)
-{
-    char16_t* o = out;
+    char* o = out;
     for (;;) {
         if (limit - o < 16)
             return false;
 #ifdef __SSE2__
-        const __m128i zero = _mm_setzero_si128();
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
-        // Bit set for the terminator and for every byte of a multi-byte sequence.
-        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), bytes)));
-        if (stops == 0) {
-            s += 16;
-            o += 16;
-            continue;
-        }
-        const int ascii = __builtin_ctz(stops);
-        s += ascii;
-        o += ascii;
-#else
-        for (int k = 0; k < 16 && *s && *s < 0x80; ++k)
-            *o++ = char16_t(*s++);
-#endif
-        while (*s >= 0x80) {
-            if (limit - o < 2)
-                return false;
-            const unsigned c = *s;
-            uint32_t w;
-            std::memcpy(&w, s, 4);  // the terminator and the padding are readable
-            w = qFromLittleEndian(w);
-            if ((w & 0xC0C0F0u) == 0x8080E0u) {  // a three-byte sequence: most Chinese
-                const unsigned cp = ((c & 0x0F) << 12) | ((w >> 2) & 0xFC0u) | ((w >> 16) & 0x3Fu);
-                if (cp - 0x800u < 0xD800u - 0x800u || cp >= 0xE000u) {
-                    *o++ = char16_t(cp);
-                    s += 3;
-                    continue;
-                }
-            } else if (c >= 0xC2 && c < 0xE0 && (s[1] & 0xC0) == 0x80) {
-                *o++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3Fu));
-                s += 2;
-                continue;
-            } else if (c >= 0xF0 && c < 0xF5 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80
-                       && (s[3] & 0xC0) == 0x80) {
-                const unsigned cp = ((c & 0x07) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
-                if (cp >= 0x10000 && cp <= 0x10FFFF) {
-                    *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-                    *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-                    s += 4;
-                    continue;
-                }
-            }
-            // A continuation byte checked above may be the terminator: it fails the 0x80 test,
-            // so nothing past the terminator is ever taken.
-            *o++ = char16_t(0xFFFD);
-            ++s;
-        }
-        if (*s == 0)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
+        const unsigned ends = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        const unsigned tops = unsigned(_mm_movemask_epi8(bytes));
+        if (ends) {
+            const unsigned n = unsigned(__builtin_ctz(ends));
+            high |= tops & ((1u << n) - 1);
+            o += n;
             break;
+        }
+        high |= tops;
+        s += 16;
+        o += 16;
+#else
+        int k = 0;
+        for (; k < 16 && s[k]; ++k) {
+            o[k] = s[k];
+            high |= unsigned(static_cast<unsigned char>(s[k]) >> 7);
+        }
+        o += k;
+        if (k < 16)
+            break;
+        s += 16;
+#endif
     }
-    units = size_t(o - out);
+    length = size_t(o - out);
     return true;
 }
 
 struct ThreadPool {
-    PodBuffer<char16_t> units;
+    PodBuffer<char> units;
     bool inUse = false;
 };
 thread_local ThreadPool t_pool;
@@ -201,23 +115,26 @@ bool shortIntegerPadded(const char* p, int32_t& value)
     return true;
 }
 
-bool textPadded(PodBuffer<char16_t>& pool, RowStore::TextRef& ref, const char* zeroTerminated)
+bool textPadded(PodBuffer<char>& pool, RowStore::Column& c, RowStore::TextRef& ref, const char* zeroTerminated)
 {
-    // Decode while reading: the text is touched once. Needs room for the whole text (at most
-    // one unit per byte); without it, the general path measures and grows the pool.
+    // Copy while measuring: the text is touched once. Needs room for the whole text; without
+    // it, the general path measures and grows the pool.
     const size_t room = pool.capacity() - pool.size();
     if (pool.size() + room > std::numeric_limits<uint32_t>::max())
         return false;
-    char16_t* const out = pool.data() + pool.size();
-    size_t units = 0;
-    if (!utf8ZToUtf16(reinterpret_cast<const unsigned char*>(zeroTerminated), out, out + room, units))
+    char* const out = pool.data() + pool.size();
+    size_t length = 0;
+    unsigned high = 0;
+    if (!copyZ(zeroTerminated, out, out + room, length, high))
         return false;
-    ref = {uint32_t(pool.size()), uint32_t(units)};
-    pool.grow(units);
+    if (high)
+        c.ascii = false;
+    ref = {uint32_t(pool.size()), uint32_t(length)};
+    pool.grow(length);
     return true;
 }
 
-bool plainDecimalPadded(PodBuffer<char16_t>& pool, double& value, RowStore::TextRef& ref, const char* p)
+bool plainDecimalPadded(PodBuffer<char>& pool, double& value, RowStore::TextRef& ref, const char* p)
 {
     // "-123.4500" in one pass: digits, an optional dot and sign, at most 15 digits. The value
     // is computed as ParseDouble's exact path computes it; the text is kept as sent.
@@ -225,12 +142,12 @@ bool plainDecimalPadded(PodBuffer<char16_t>& pool, double& value, RowStore::Text
     if (pool.capacity() - pool.size() < kLongest + 1
         || pool.size() + kLongest > std::numeric_limits<uint32_t>::max())
         return false;
-    char16_t* const out = pool.data() + pool.size();
-    char16_t* o = out;
+    char* const out = pool.data() + pool.size();
+    char* o = out;
     bool negative = false;
     if (*p == '-' || *p == '+') {
         negative = *p == '-';
-        *o++ = char16_t(*p++);
+        *o++ = *p++;
     }
     uint64_t mantissa = 0;
     int digits = 0, fraction = 0;
@@ -247,7 +164,7 @@ bool plainDecimalPadded(PodBuffer<char16_t>& pool, double& value, RowStore::Text
         } else {
             break;
         }
-        *o++ = char16_t(ch);
+        *o++ = ch;
     }
     if (*p != 0 || digits == 0)
         return false;
@@ -278,11 +195,11 @@ RecordsetBuilder::~RecordsetBuilder()
     }
 }
 
-void RecordsetBuilder::Reserve(int rows, size_t textUnits)
+void RecordsetBuilder::Reserve(int rows, size_t textBytes)
 {
     if (rows > m_store->RowCount())
         m_store->Resize(rows);
-    m_pool->reserve(textUnits);
+    m_pool->reserve(textBytes);
 }
 
 int RecordsetBuilder::AddRow()
@@ -333,7 +250,7 @@ bool RecordsetBuilder::SetCell(int row, int field, const char* utf8, size_t leng
             return false;
         [[fallthrough]];
     case FieldType::String:
-        if (!setText(c.texts[r], utf8, length))
+        if (!setText(c, c.texts[r], utf8, length))
             return false;
         break;
     case FieldType::Date: {
@@ -359,13 +276,17 @@ bool RecordsetBuilder::SetCell(int row, int field, const char* utf8, size_t leng
     return true;
 }
 
-bool RecordsetBuilder::setText(RowStore::TextRef& ref, const char* utf8, size_t length)
+bool RecordsetBuilder::setText(RowStore::Column& c, RowStore::TextRef& ref, const char* utf8, size_t length)
 {
     if (m_pool->size() + length > std::numeric_limits<uint32_t>::max())
         return false;
-    const size_t units = utf8ToUtf16(reinterpret_cast<const unsigned char*>(utf8), length, m_pool->tail(length));
-    ref = {uint32_t(m_pool->size()), uint32_t(units)};
-    m_pool->grow(units);
+    if (length)
+        std::memcpy(m_pool->tail(length), utf8, length);
+    for (size_t i = 0; i < length && c.ascii; ++i)
+        if (static_cast<unsigned char>(utf8[i]) >= 0x80)
+            c.ascii = false;
+    ref = {uint32_t(m_pool->size()), uint32_t(length)};
+    m_pool->grow(length);
     return true;
 }
 
@@ -379,7 +300,7 @@ bool RecordsetBuilder::SetCellPadded(int row, int field, const char* zeroTermina
         done = shortIntegerPadded(zeroTerminated, c.ints[r]);
         break;
     case FieldType::String:
-        done = textPadded(*m_pool, c.texts[r], zeroTerminated);
+        done = textPadded(*m_pool, c, c.texts[r], zeroTerminated);
         break;
     case FieldType::Decimal:
         done = plainDecimalPadded(*m_pool, c.doubles[r], c.texts[r], zeroTerminated);
@@ -401,10 +322,10 @@ bool RecordsetBuilder::SetCell(int row, int field, const QString& text)
 
 RecordsetPtr RecordsetBuilder::Finish()
 {
-    PodBuffer<char16_t>& pool = m_store->Pool();
+    PodBuffer<char>& pool = m_store->Pool();
     pool.reserve(m_pool->size());
     if (m_pool->size())
-        std::memcpy(pool.tail(m_pool->size()), m_pool->data(), m_pool->size() * sizeof(char16_t));
+        std::memcpy(pool.tail(m_pool->size()), m_pool->data(), m_pool->size());
     pool.grow(m_pool->size());
     m_pool->clear();
     auto rows = std::make_shared<Recordset>(std::move(m_store));

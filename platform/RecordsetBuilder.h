@@ -14,8 +14,8 @@ public:
     explicit RecordsetBuilder(std::vector<FieldDef> fields);
     ~RecordsetBuilder();
 
-    // Sizes the rows up front (all null) and the text pool for `textUnits` UTF-16 units.
-    void Reserve(int rows, size_t textUnits);
+    // Sizes the rows up front (all null) and the text pool for `textBytes` bytes of UTF-8.
+    void Reserve(int rows, size_t textBytes);
     int AddRow();  // appends a null row; returns its index
     void SetRowCount(int rows);  // new rows are null; rows past `rows` are dropped, with their room
     int RowCount() const;
@@ -40,12 +40,12 @@ public:
     static bool ParseFieldType(std::string_view text, FieldType& type);
 
 private:
-    bool setText(RowStore::TextRef& ref, const char* utf8, size_t length);
+    bool setText(RowStore::Column& c, RowStore::TextRef& ref, const char* utf8, size_t length);
 
     std::shared_ptr<RowStore> m_store;
     // Texts are gathered in a buffer kept per thread and copied to the store at Finish, so
     // one reply after another reuses warm memory instead of faulting in fresh pages.
-    PodBuffer<char16_t>* m_pool = nullptr;
-    PodBuffer<char16_t> m_ownPool;  // when another builder of this thread holds the shared one
+    PodBuffer<char>* m_pool = nullptr;
+    PodBuffer<char> m_ownPool;  // when another builder of this thread holds the shared one
     bool m_borrowed = false;
 };

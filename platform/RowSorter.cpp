@@ -58,10 +58,10 @@ KeyColumn extract(const RowStore& store, const RowSorter::Key& key, const std::v
     if (type == FieldType::String) {
         QCollator& collator = chineseCollator();
         k.text.reserve(rows.size());
+        QString scratch;  // one decoding buffer for every row; a key holds no reference to it
         for (size_t i = 0; i < rows.size(); ++i) {
-            // The pool outlives the keys, so its text is lent, not copied.
-            const QStringView s = k.nulls[i] ? QStringView() : store.TextView(rows[i], key.field);
-            k.text.push_back(collator.sortKey(QString::fromRawData(reinterpret_cast<const QChar*>(s.utf16()), s.size())));
+            const QStringView s = k.nulls[i] ? QStringView() : store.Utf16(rows[i], key.field, scratch);
+            k.text.push_back(collator.sortKey(QString::fromRawData(s.data(), s.size())));
         }
     } else if (type == FieldType::Float || type == FieldType::Decimal) {
         k.real.resize(rows.size());

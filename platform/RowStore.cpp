@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <cstring>
+
 namespace {
 
 QDateTime dateTimeFromMsecs(qint64 msecs)
@@ -73,6 +75,102 @@ void RowStore::ShrinkToFit()
     m_deleted.shrink_to_fit();
 }
 
+size_t RowStore::DecodeUtf8(const char* utf8, size_t length, char16_t* out)
+{
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
+    const unsigned char* const end = s + length;
+    char16_t* o = out;
+    while (s < end) {
+        const unsigned c = *s;
+        if (c < 0x80) {
+            // ASCII runs (codes, numbers) eight bytes at a time.
+            while (end - s >= 8) {
+                uint64_t w;
+                std::memcpy(&w, s, 8);
+                if (w & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    o[k] = char16_t(s[k]);
+                o += 8;
+                s += 8;
+            }
+            while (s < end && *s < 0x80)
+                *o++ = char16_t(*s++);
+            continue;
+        }
+        const ptrdiff_t left = end - s;
+        if ((c & 0xF0) == 0xE0) {  // most Chinese characters
+            if (left >= 3 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
+                const unsigned cp = ((c & 0x0F) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+                if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                    *o++ = char16_t(cp);
+                    s += 3;
+                    continue;
+                }
+            }
+        } else if (c >= 0xC2 && c < 0xE0) {
+            if (left >= 2 && (s[1] & 0xC0) == 0x80) {
+                *o++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3Fu));
+                s += 2;
+                continue;
+            }
+        } else if (c >= 0xF0 && c < 0xF5) {
+            if (left >= 4 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80 && (s[3] & 0xC0) == 0x80) {
+                const unsigned cp = ((c & 0x07) << 18) | ((s[1] & 0x3Fu) << 12) | ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+                if (cp >= 0x10000 && cp <= 0x10FFFF) {
+                    *o++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                    *o++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                    s += 4;
+                    continue;
+                }
+            }
+        }
+        *o++ = char16_t(0xFFFD);
+        ++s;
+    }
+    return size_t(o - out);
+}
+
+QStringView RowStore::Utf16(int row, int field, QString& scratch) const
+{
+    const std::string_view bytes = Utf8(row, field);
+    if (scratch.size() < qsizetype(bytes.size()))
+        scratch.resize(qsizetype(bytes.size()));
+    const size_t units = DecodeUtf8(bytes.data(), bytes.size(), reinterpret_cast<char16_t*>(scratch.data()));
+    return QStringView(scratch.constData(), qsizetype(units));
+}
+
+const RowStore::Utf16Column& RowStore::utf16Column(int field) const
+{
+    if (m_utf16.size() != m_columns.size())
+        m_utf16.resize(m_columns.size());
+    std::unique_ptr<Utf16Column>& cached = m_utf16[size_t(field)];
+    if (!cached) {
+        auto copy = std::make_unique<Utf16Column>();
+        const Column& c = m_columns[size_t(field)];
+        copy->texts.resize(c.texts.size());
+        size_t bytes = 0;
+        for (const TextRef& t : c.texts)
+            bytes += t.length;
+        copy->units.reserve(bytes);
+        for (size_t r = 0; r < c.texts.size(); ++r) {
+            const TextRef& t = c.texts[r];
+            const size_t units = DecodeUtf8(m_pool.data() + t.offset, t.length, copy->units.tail(t.length));
+            copy->texts[r] = {uint32_t(copy->units.size()), uint32_t(units)};
+            copy->units.grow(units);
+        }
+        cached = std::move(copy);
+    }
+    return *cached;
+}
+
+QStringView RowStore::TextView(int row, int field) const
+{
+    const Utf16Column& c = utf16Column(field);
+    const TextRef& t = c.texts[size_t(row)];
+    return QStringView(c.units.data() + t.offset, qsizetype(t.length));
+}
+
 int RowStore::FieldIndex(QStringView name) const
 {
     for (size_t i = 0; i < m_fields.size(); ++i)
@@ -96,7 +194,7 @@ QVariant RowStore::Value(int row, int field) const
     case FieldType::Float:
         return QVariant(c.doubles[r]);
     case FieldType::String:
-        return QVariant(TextView(row, field).toString());
+        return QVariant(Text(row, field));
     case FieldType::Date:
         return QVariant(QDate::fromJulianDay(c.ints[r]));
     case FieldType::DateTime:
@@ -121,8 +219,14 @@ QString RowStore::Text(int row, int field) const
     case FieldType::Float:
         return QString::number(c.doubles[r], 'g', QLocale::FloatingPointShortest);
     case FieldType::Decimal:
-    case FieldType::String:
-        return TextView(row, field).toString();
+    case FieldType::String: {
+        const std::string_view bytes = Utf8(row, field);
+        if (c.ascii || bytes.empty())
+            return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+        QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+        text.resize(qsizetype(DecodeUtf8(bytes.data(), bytes.size(), reinterpret_cast<char16_t*>(text.data()))));
+        return text;
+    }
     case FieldType::Date:
         return QDate::fromJulianDay(c.ints[r]).toString(Qt::ISODate);
     case FieldType::DateTime:
@@ -179,7 +283,11 @@ void RowStore::MarkDeleted(int row)
 
 size_t RowStore::MemoryUsage() const
 {
-    size_t bytes = sizeof(*this) + m_pool.capacity() * sizeof(char16_t) + m_deleted.capacity();
+    size_t bytes = sizeof(*this) + m_pool.capacity() + m_deleted.capacity();
+    for (const auto& copy : m_utf16)
+        if (copy)
+            bytes += sizeof(Utf16Column) + copy->texts.capacity() * sizeof(TextRef)
+                   + copy->units.capacity() * sizeof(char16_t);
     for (const Column& c : m_columns)
         bytes += sizeof(Column) + c.ints.capacity() * sizeof(int32_t) + c.longs.capacity() * sizeof(qint64)
                + c.doubles.capacity() * sizeof(double) + c.texts.capacity() * sizeof(TextRef)

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 // A malloc-backed array that can shrink in place (realloc), so a text pool sized for the
@@ -72,9 +74,10 @@ private:
     size_t m_capacity = 0;
 };
 
-// Cells of one reply, stored by column: typed arrays for numbers and dates, one UTF-16 pool
-// for texts (decimals keep their text as sent beside the value). QVariant and QString are
-// made on demand. The cells never change after building; only the shared deletion marks do.
+// Cells of one reply, stored by column: typed arrays for numbers and dates, one UTF-8 pool
+// for texts as the reply sent them (decimals keep their text beside the value). QVariant and
+// QString are made on demand. The cells never change after building; only the shared
+// deletion marks do.
 class RowStore {
 public:
     static constexpr qint64 MsecsPerDay = 86400000;
@@ -89,8 +92,9 @@ public:
         std::vector<int32_t> ints;     // Integer, Boolean, Date (Julian day)
         std::vector<qint64> longs;     // BigInt, DateTime (msecs from Julian day 0)
         std::vector<double> doubles;   // Float, Decimal
-        std::vector<TextRef> texts;    // String, Decimal (text as sent)
+        std::vector<TextRef> texts;    // String, Decimal (UTF-8 bytes as sent)
         std::vector<uint64_t> nulls;   // one bit per row, set = null
+        bool ascii = true;             // every text is ASCII: bytes are UTF-16 units
     };
 
     explicit RowStore(std::vector<FieldDef> fields, int rowCount = 0);
@@ -107,11 +111,16 @@ public:
         const auto& bits = m_columns[size_t(field)].nulls;
         return (bits[size_t(row) >> 6] >> (row & 63)) & 1u;
     }
-    QStringView TextView(int row, int field) const  // String and Decimal fields
+    std::string_view Utf8(int row, int field) const  // String and Decimal fields
     {
         const TextRef& t = m_columns[size_t(field)].texts[size_t(row)];
-        return QStringView(m_pool.data() + t.offset, qsizetype(t.length));
+        return std::string_view(m_pool.data() + t.offset, t.length);
     }
+    // The text as UTF-16, decoded into `scratch` (kept by the caller, reused row to row).
+    QStringView Utf16(int row, int field, QString& scratch) const;
+    // The same, lent from a UTF-16 copy of the whole column made on first use (not thread
+    // safe): for readers that keep views.
+    QStringView TextView(int row, int field) const;
     QVariant Value(int row, int field) const;  // Null (invalid) for a null cell
     QString Text(int row, int field) const;    // empty for a null cell
     // Numbers, booleans, dates and datetimes on one scale (dates as msecs), for comparing.
@@ -127,7 +136,7 @@ public:
 
     // Building (RecordsetBuilder): cells start null.
     Column& MutableColumn(int field) { return m_columns[size_t(field)]; }
-    PodBuffer<char16_t>& Pool() { return m_pool; }
+    PodBuffer<char>& Pool() { return m_pool; }
     void ClearNull(int row, int field)
     {
         m_columns[size_t(field)].nulls[size_t(row) >> 6] &= ~(uint64_t(1) << (row & 63));
@@ -135,10 +144,20 @@ public:
     void Resize(int rowCount);
     void ShrinkToFit();  // gives back the room of rows reserved but not used
 
+    // UTF-8 to UTF-16; invalid sequences become U+FFFD. `out` has room for `length` units.
+    static size_t DecodeUtf8(const char* utf8, size_t length, char16_t* out);
+
 private:
+    struct Utf16Column {
+        std::vector<TextRef> texts;
+        PodBuffer<char16_t> units;
+    };
+    const Utf16Column& utf16Column(int field) const;
+
     std::vector<FieldDef> m_fields;
     std::vector<Column> m_columns;
-    PodBuffer<char16_t> m_pool;
+    PodBuffer<char> m_pool;
+    mutable std::vector<std::unique_ptr<Utf16Column>> m_utf16;  // by field, made by TextView
     std::vector<uint8_t> m_deleted;
     uint64_t m_deleteGeneration = 0;
     int m_rowCount = 0;
