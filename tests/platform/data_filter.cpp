@@ -1,6 +1,8 @@
 // The filter grammar against a table of expressions.
 #include "data_fixture.h"
 
+#include "platform/TADODataSet.h"
+
 #include "platform/EDatabaseError.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,9 @@ TEST(FilterGrammar, SelectsTheRowsOfEachExpression)
         {"vc_code < '6'", {5}},
         {"VC_NAME_HS like '%银行%'", {1}},
         {"VC_NAME_HS like '%ZETA'", {6}},
+        {"VC_NAME_HS like 'z%'", {6}},       // an ASCII pattern over a column with Chinese names
+        {"VC_NAME_HS like '%BRIEN'", {7}},
+        {"VC_NAME_HS > '北'", {1, 2, 4}},  // Chinese texts compare by character code
         {"VC_NAME_HS = 'O''Brien'", {7}},
         {"VC_NAME_HS = \"O'Brien\"", {7}},
         {"[VC_NAME_HS] like 'o''b%'", {7}},
@@ -118,4 +123,21 @@ TEST(FilterGrammar, LongChainsAndDeepNestingDoNotOverflow)
 
     const QString deep = QString(5000, u'(') + "L_SX = 1" + QString(5000, u')');
     EXPECT_THROW(rows->SetFilter(deep), EDatabaseError);
+}
+
+TEST(FilterGrammar, InvalidUtf8ReadsBackTheSameEverywhere)
+{
+    RecordsetPtr rows;
+    const QByteArray reply = "<rowset><fields><field name=\"A\" type=\"string\"/></fields>"
+                             "<row A=\"a\xff" "b\"/><row A=\"ok\"/></rowset>";
+    XmlToRecordSet(reply.constData(), rows);
+    ASSERT_TRUE(rows);
+    const QString expected = QStringLiteral("a\uFFFDb");
+    EXPECT_EQ(rows->TextAt(1, 0), expected);
+    TADODataSet ds;
+    ds.SetRecordset(rows);
+    ds.Last();
+    EXPECT_TRUE(ds.Locate(QStringLiteral("A"), expected));
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_EQ(ds.FieldText(QStringLiteral("A")), expected);
 }
