@@ -97,6 +97,14 @@ TToolButton* AddPlainButton(QWidget* bar, const QString& name, const QString& ca
     return button;
 }
 
+// A filter box as wide as designed, narrower when the window is small.
+void FitWidth(QWidget* box, int width)
+{
+    box->setMinimumWidth(width / 2);
+    box->setMaximumWidth(width);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
 QLabel* NewLabel(const QString& caption, QWidget* parent)
 {
     auto* label = new QLabel(caption, parent);
@@ -319,16 +327,16 @@ void TfrmkyZzsjspzMain::CreateFilterStrip()
     cbbdmmc->AddItemValue(QStringLiteral("属性代码"), QStringLiteral("1"));
     cbbdmmc->AddItemValue(QStringLiteral("属性名称"), QStringLiteral("2"));
     cbbdmmc->SetItemIndex(0);
-    cbbdmmc->setFixedWidth(90);
+    FitWidth(cbbdmmc, 90);
     edtItem = new TKyEdit(Panel3);
     edtItem->setObjectName(QStringLiteral("edtItem"));
-    edtItem->setFixedWidth(150);
+    FitWidth(edtItem, 150);
 
     auto newBox = [this](const QString& name, int width) {
         auto* box = new TkyComboBoxValue(Panel3);
         box->setObjectName(name);
         box->SetDropDownCount(16);
-        box->setFixedWidth(width);
+        FitWidth(box, width);
         return box;
     };
     cbbJtbz = newBox(QStringLiteral("cbbJtbz"), 150);

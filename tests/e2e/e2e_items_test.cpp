@@ -186,4 +186,8 @@ TEST_F(EndToEndTest, Screenshots)
     Tick(Grid(), {2, 3, 5});
     UpdateActions();
     EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/scheme_window_items.png")));
+    window->resize(1024, 700);  // a small screen
+    QApplication::processEvents();
+    EXPECT_LE(window->minimumSizeHint().width(), 1024);
+    EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/scheme_window_small.png")));
 }
