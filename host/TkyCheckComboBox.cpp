@@ -61,27 +61,12 @@ private:
     QStringList m_rows;
 };
 
-bool PassesWhenReadOnly(int key)
-{
-    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter
-           || key == Qt::Key_Escape;
-}
-
 }  // namespace
 
 TkyCheckComboBox::TkyCheckComboBox(QWidget* parent)
-    : QComboBox(parent), m_model(new CheckModel(m_items, m_checked, this))
+    : TkyComboBase(parent), m_model(new CheckModel(m_items, m_checked, this))
 {
-    setEditable(false);
     setModel(m_model);
-    setMaxVisibleItems(16);
-    // A list of DropDownCount rows under the box, also in styles that would show a menu of
-    // every row instead.
-    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    setFocusPolicy(Qt::StrongFocus);
-    SetColor(palette().color(QPalette::Base));
-    if (auto* list = qobject_cast<QListView*>(view()))
-        list->setUniformItemSizes(true);
     // Installed after the popup's own filter, so it runs first and keeps the list open.
     view()->viewport()->installEventFilter(this);
     view()->installEventFilter(this);
@@ -147,30 +132,12 @@ int TkyCheckComboBox::CheckedCount() const
     return int(std::count(m_checked.begin(), m_checked.end(), char(1)));
 }
 
-void TkyCheckComboBox::SetItemIndex(int index)
-{
-    setCurrentIndex(index >= 0 && index < count() ? index : -1);
-}
-
-void TkyCheckComboBox::SetColor(const QColor& color)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    p.setColor(QPalette::Button, color);
-    setPalette(p);
-}
-
-QColor TkyCheckComboBox::Color() const
-{
-    return palette().color(QPalette::Base);
-}
-
 void TkyCheckComboBox::showPopup()
 {
-    if (m_readOnly)
+    if (ReadOnly())
         return;
     m_pressInList = false;
-    QComboBox::showPopup();
+    TkyComboBase::showPopup();
 }
 
 bool TkyCheckComboBox::eventFilter(QObject* watched, QEvent* event)
@@ -214,30 +181,12 @@ void TkyCheckComboBox::paintEvent(QPaintEvent*)
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-void TkyCheckComboBox::keyPressEvent(QKeyEvent* event)
-{
-    if (m_readOnly && !PassesWhenReadOnly(event->key())) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
 void TkyCheckComboBox::wheelEvent(QWheelEvent* event)
 {
     // The wheel would only move the hidden current row; it never ticks anything.
     event->accept();
 }
 
-void TkyCheckComboBox::mousePressEvent(QMouseEvent* event)
-{
-    if (m_readOnly) {
-        setFocus(Qt::MouseFocusReason);
-        event->accept();
-        return;
-    }
-    QComboBox::mousePressEvent(event);
-}
 
 void TkyCheckComboBox::ListChanged()
 {
@@ -251,7 +200,7 @@ void TkyCheckComboBox::ListChanged()
 
 void TkyCheckComboBox::Toggle(int index)
 {
-    if (m_readOnly || index < 0 || index >= int(m_checked.size()))
+    if (ReadOnly() || index < 0 || index >= int(m_checked.size()))
         return;
     SetChecked(index, !m_checked[index]);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "host/TkyComboBase.h"
 #include "platform/TStrings.h"
 
-#include <QColor>
-#include <QComboBox>
 #include <vector>
 
 class QAbstractListModel;
@@ -15,7 +14,7 @@ class QAbstractListModel;
 //
 // Change() is emitted whenever the ticked set changes: by the user, by SetCheckedValues or
 // SetChecked, or because list edits removed ticked rows.
-class TkyCheckComboBox : public QComboBox {
+class TkyCheckComboBox : public TkyComboBase {
     Q_OBJECT
 public:
     explicit TkyCheckComboBox(QWidget* parent = nullptr);
@@ -35,15 +34,7 @@ public:
     // The closed box's text: the ticked rows' display texts joined by ",".
     QString CheckedTexts() const;
 
-    // The current row of the drop-down (ticks nothing).
-    int ItemIndex() const { return currentIndex(); }
-    void SetItemIndex(int index);
-
-    // Read-only: the drop-down does not open and keys change nothing; still focusable.
-    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool ReadOnly() const { return m_readOnly; }
-    void SetColor(const QColor& color);
-    QColor Color() const;
+    // ItemIndex / SetItemIndex: the current row of the drop-down (ticks nothing).
 
     void showPopup() override;
 
@@ -53,9 +44,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void ListChanged();
@@ -67,6 +56,5 @@ private:
     std::vector<char> m_checked;   // one flag per row of m_items
     QAbstractListModel* m_model;   // owned by this box
     QString m_lastChecked;         // CheckedValues() when Change() was last due
-    bool m_readOnly = false;
     bool m_pressInList = false;
 };

@@ -38,36 +38,13 @@ private:
     QStringList m_rows;
 };
 
-bool PassesWhenReadOnly(int key)
-{
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 TkyComboBoxValue::TkyComboBoxValue(QWidget* parent)
-    : QComboBox(parent), m_model(new StringsModel(m_items, this))
+    : TkyComboBase(parent), m_model(new StringsModel(m_items, this))
 {
-    setEditable(false);
     setModel(m_model);
-    setMaxVisibleItems(16);
-    // A list of DropDownCount rows under the box, also in styles that would show a menu of
-    // every row instead.
-    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
-    setFocusPolicy(Qt::StrongFocus);
-    SetColor(palette().color(QPalette::Base));
     m_items.OnChange = [this] { ItemsChanged(); };
-    if (auto* list = qobject_cast<QListView*>(view()))
-        list->setUniformItemSizes(true);
     connect(this, &QComboBox::activated, this, &TkyComboBoxValue::Change);
 }
 
@@ -93,63 +70,19 @@ void TkyComboBoxValue::SetValue(const QString& value)
     SetItemIndex(index < m_items.Count() ? index : -1);
 }
 
-void TkyComboBoxValue::SetItemIndex(int index)
-{
-    setCurrentIndex(index >= 0 && index < count() ? index : -1);
-}
-
-void TkyComboBoxValue::SetColor(const QColor& color)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    p.setColor(QPalette::Button, color);
-    setPalette(p);
-}
-
-QColor TkyComboBoxValue::Color() const
-{
-    return palette().color(QPalette::Base);
-}
-
-void TkyComboBoxValue::showPopup()
-{
-    if (m_readOnly)
-        return;
-    QComboBox::showPopup();
-}
-
 void TkyComboBoxValue::hidePopup()
 {
     QComboBox::hidePopup();
     emit CloseUp();
 }
 
-void TkyComboBoxValue::keyPressEvent(QKeyEvent* event)
-{
-    if (m_readOnly && !PassesWhenReadOnly(event->key())) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
 void TkyComboBoxValue::wheelEvent(QWheelEvent* event)
 {
-    if (m_readOnly) {
+    if (ReadOnly()) {
         event->accept();
         return;
     }
     QComboBox::wheelEvent(event);
-}
-
-void TkyComboBoxValue::mousePressEvent(QMouseEvent* event)
-{
-    if (m_readOnly) {
-        setFocus(Qt::MouseFocusReason);
-        event->accept();
-        return;
-    }
-    QComboBox::mousePressEvent(event);
 }
 
 void TkyComboBoxValue::ItemsChanged()

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "host/TkyComboBase.h"
 #include "platform/TStrings.h"
-
-#include <QColor>
-#include <QComboBox>
 
 class QAbstractListModel;
 
@@ -14,7 +12,7 @@ class QAbstractListModel;
 //
 // Change() is emitted for each choice of the user (mouse, keys, wheel), never for
 // SetValue/SetItemIndex or list edits. CloseUp() is emitted when the drop-down closes.
-class TkyComboBoxValue : public QComboBox {
+class TkyComboBoxValue : public TkyComboBase {
     Q_OBJECT
 public:
     explicit TkyComboBoxValue(QWidget* parent = nullptr);
@@ -29,22 +27,11 @@ public:
     // Selects the first entry with this value; none -> no selection.
     void SetValue(const QString& value);
 
-    int ItemIndex() const { return currentIndex(); }
-    void SetItemIndex(int index);
     QString Text() const { return currentText(); }
-
-    // Read-only keeps the entry: no drop-down, no wheel or key changes; still focusable.
-    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool ReadOnly() const { return m_readOnly; }
-
-    // Background colour (white normally, RGB 240,240,240 for read-only boxes).
-    void SetColor(const QColor& color);
-    QColor Color() const;
 
     int DropDownCount() const { return maxVisibleItems(); }
     void SetDropDownCount(int rows) { setMaxVisibleItems(rows); }
 
-    void showPopup() override;
     void hidePopup() override;
 
 signals:
@@ -52,9 +39,7 @@ signals:
     void CloseUp();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;  // read-only keeps the entry
 
 private:
     void ItemsChanged();
@@ -62,5 +47,4 @@ private:
     TStrings m_items;
     TStrings m_values;
     QAbstractListModel* m_model;  // owned by this box
-    bool m_readOnly = false;
 };
